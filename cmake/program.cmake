@@ -1,0 +1,20 @@
+# kit_program(NAME SOURCES... [LIBS libs...]): one of the kit's command-line
+# programs, installed into bin/.
+function(kit_program name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LIBS")
+  add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE kitutil ${arg_LIBS})
+  install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endfunction()
+
+# kit_test(NAME SOURCES... [LIBS libs...] [PROGRAMS programs...]): a GoogleTest
+# executable registered with CTest; PROGRAMS are the programs it runs.
+function(kit_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LIBS;PROGRAMS")
+  add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE kittest ${arg_LIBS})
+  if(arg_PROGRAMS)
+    add_dependencies(${name} ${arg_PROGRAMS})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kit::test {
+
+struct RunOptions {
+    // Writes past this many bytes fail with EFBIG, as on a full disk.
+    std::optional<std::uint64_t> file_size_limit;
+};
+
+struct RunResult {
+    std::string out;
+    std::string err;
+    // The exit code as a signed byte (-1 for 255), so that the kit's negative
+    // statuses compare as written; a program killed by a signal gets a value
+    // below -1000.
+    int status = 0;
+};
+
+// The built program of that name (kvcut, mlext, ...).
+std::string program_path(std::string_view name);
+
+// Runs `program` with `args` in `directory`, with no standard input. The
+// environment variable KIT_TEST_PREFIX (say "wine" or "valgrind -q") is put
+// in front of the program.
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& directory, const RunOptions& options = {});
+
+}  // namespace kit::test

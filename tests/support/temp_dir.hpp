@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace kit::test {
+
+// Every regular file below a directory, by its path relative to it ('/'
+// between folders), with its bytes; a directory stands as its path and "/"
+// with no content, so that a test sees every entry left behind.
+using FileTree = std::map<std::string, std::string>;
+
+// A fresh directory of its own, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+    void put(const std::string& name, std::string_view bytes) const;
+    void put(const FileTree& files) const;
+    [[nodiscard]] FileTree tree() const;
+
+private:
+    std::filesystem::path path_;
+};
+
+void write_bytes(const std::filesystem::path& path, std::string_view bytes);
+std::string read_bytes(const std::filesystem::path& path);
+FileTree read_tree(const std::filesystem::path& directory);
+
+}  // namespace kit::test

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+namespace kit {
+
+// Every report of the kit goes to standard output through these.
+void print(std::string_view text);
+[[gnu::format(printf, 1, 2)]] void print_format(const char* format, ...);
+
+// The exit status a program returns when its report could not be written.
+inline constexpr int console_failed_status = 1;
+
+// Flushes and closes standard output. A report that did not reach it turns a
+// successful status into console_failed_status; any other status stands.
+[[nodiscard]] int finish_console(int status);
+
+}  // namespace kit

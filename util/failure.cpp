@@ -1,0 +1,35 @@
+#include "util/failure.hpp"
+
+#include "util/console.hpp"
+#include "util/os_error.hpp"
+#include "util/write_file.hpp"
+
+#include <cerrno>
+#include <limits>
+
+namespace kit {
+
+void report_caught(const Failure& failure) {
+    print("catch ");
+    print(failure.text());
+    print("\n");
+}
+
+FileData read_input_or_throw(const std::string& name) {
+    FileData data;
+    if (auto error = read_file(name, std::numeric_limits<std::uint32_t>::max(), data)) {
+        if (error.value() == ENOMEM) throw Failure("");
+        throw Failure(name + ": " + os_error_text(error));
+    }
+    return data;
+}
+
+void write_output_or_throw(const std::string& name, std::span<const std::uint8_t> bytes) {
+    switch (write_file(name, bytes).failed_step) {
+    case WriteFileResult::Step::done: return;
+    case WriteFileResult::Step::create: throw Failure("Cannot open or create file '" + name + "'");
+    case WriteFileResult::Step::write: throw Failure("unable to write to stream");
+    }
+}
+
+}  // namespace kit

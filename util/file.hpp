@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <system_error>
+
+namespace kit {
+
+// What tells two directory entries apart: the same identity means the same file.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+struct FileStatus {
+    FileIdentity identity;
+    std::uint64_t size = 0;
+    std::uint32_t mode = 0;  // permission bits
+    bool regular = false;
+};
+
+// An open file that the kit reads or writes. Paths are UTF-8 as given on the
+// command line. Every operation reports its failure as the OS error; the
+// destructor closes silently, so callers that must know close() explicitly.
+class File {
+public:
+    File() = default;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();
+
+    static File open_read(const std::string& path, std::error_code& error);
+    // Created when absent, truncated when present.
+    static File create(const std::string& path, std::error_code& error);
+    static File create_read_write(const std::string& path, std::error_code& error);
+    // Fails when the path exists already.
+    static File create_new(const std::string& path, std::error_code& error);
+
+    [[nodiscard]] bool is_open() const { return handle_ >= 0; }
+
+    [[nodiscard]] std::error_code status(FileStatus& status) const;
+    // Reads what is there, up to buffer.size() bytes; 0 at the end of the file.
+    [[nodiscard]] std::error_code read_some(std::span<std::uint8_t> buffer, std::size_t& count);
+    // Reads exactly buffer.size() bytes; a file that ends first is an error.
+    [[nodiscard]] std::error_code read_exact(std::span<std::uint8_t> buffer);
+    // Writes every byte, continuing after partial writes; a write that takes
+    // nothing while bytes remain is an error.
+    [[nodiscard]] std::error_code write_all(std::span<const std::uint8_t> bytes);
+    [[nodiscard]] std::error_code rewind();
+    [[nodiscard]] std::error_code set_mode(std::uint32_t mode);
+    [[nodiscard]] std::error_code close();
+
+private:
+    explicit File(int handle) : handle_(handle) {}
+    int handle_ = -1;
+};
+
+[[nodiscard]] std::error_code path_status(const std::string& path, FileStatus& status);
+[[nodiscard]] std::error_code remove_file(const std::string& path);
+// Replaces an existing target in one step.
+[[nodiscard]] std::error_code rename_over(const std::string& from, const std::string& to);
+
+}  // namespace kit

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <system_error>
+
+namespace kit {
+
+// A whole file's contents, held once in memory.
+struct FileData {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t size = 0;
+
+    [[nodiscard]] std::span<std::uint8_t> span() { return {bytes.get(), size}; }
+    [[nodiscard]] std::span<const std::uint8_t> span() const { return {bytes.get(), size}; }
+};
+
+// Reads the whole file at `path`. A file larger than `max_size` fails with
+// EFBIG before any memory is taken, memory that cannot be had with ENOMEM.
+[[nodiscard]] std::error_code read_file(const std::string& path, std::uint64_t max_size, FileData& data);
+
+}  // namespace kit
