@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <system_error>
+
+namespace kit {
+
+// How a reference names its source in the 4096-byte window.
+enum class LzssAddressing {
+    Relative,  // a distance back from the write position, which starts at 0
+    Absolute,  // a window position, the write position starting at 0xFEE
+};
+
+// Where the decoder takes its stream from.
+class ByteSource {
+public:
+    // Fills up to buffer.size() bytes; 0 means the source has ended.
+    [[nodiscard]] virtual std::error_code read(std::span<std::uint8_t> buffer, std::size_t& count) = 0;
+
+protected:
+    ~ByteSource() = default;
+};
+
+// Where the decoder puts what it produces.
+class ByteSink {
+public:
+    [[nodiscard]] virtual std::error_code write(std::span<const std::uint8_t> bytes) = 0;
+
+protected:
+    ~ByteSink() = default;
+};
+
+struct LzssResult {
+    std::uint64_t produced = 0;
+    std::error_code read_error;   // includes a source that ends before the compressed size
+    std::error_code write_error;  // the decoding stopped there
+};
+
+// Decodes at most `compressed_size` stream bytes from `input` into `output`.
+// A group that starts below `original_size` is decoded to its end, so the
+// output may exceed it; an item the stream does not wholly hold ends the
+// decoding undecoded. Nothing is read beyond the compressed size.
+LzssResult decode_lzss(ByteSource& input, std::uint32_t compressed_size, ByteSink& output,
+                       std::uint32_t original_size, LzssAddressing addressing);
+
+}  // namespace kit

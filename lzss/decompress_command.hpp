@@ -1,0 +1,41 @@
+#pragma once
+
+#include "lzss/decode_lzss.hpp"
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace kit {
+
+// What sets one in-place decompressor apart from the other.
+struct DecompressCommand {
+    const char* title;  // of the banner
+    const char* usage;
+    // The bytes that must open the file, before the original size.
+    std::optional<std::array<std::uint8_t, 4>> signature;
+    bool big_endian_size;
+    LzssAddressing addressing;
+
+    [[nodiscard]] std::size_t header_length() const { return (signature ? 4 : 0) + 4; }
+};
+
+// Exit statuses of the decompressors.
+enum DecompressStatus : int {
+    decompressed = 0,  // also a file without the signature, left as it was
+    no_file_name = -1,
+    cannot_open_input = -2,
+    cannot_open_temp = -3,
+    cannot_decompress = -4,  // a failed read of the input or write of the temporary file
+    cannot_replace = -5,
+    not_a_stream = -6,  // too short for its header, or too long for 32-bit sizes
+};
+
+// The temporary file, in the current directory, that takes the input's place.
+inline constexpr const char* temp_file_name = "@@TMP@@.DAT";
+
+// Decompresses the file named by args[1] in place and reports each step.
+int run_decompress(const DecompressCommand& command, std::span<const std::string> args);
+
+}  // namespace kit

@@ -1,0 +1,191 @@
+#include "lzss/decode_lzss.hpp"
+#include "lzss/memory_stream.hpp"
+#include "tests/lzss/reference_decoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace kit {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using enum LzssAddressing;
+
+Bytes decode(const Bytes& stream, std::uint32_t original_size, LzssAddressing addressing, std::size_t piece = SIZE_MAX,
+             std::size_t compressed_size = SIZE_MAX) {
+    MemorySource source(stream, piece);
+    MemorySink sink;
+    const auto size = static_cast<std::uint32_t>(std::min(compressed_size, stream.size()));
+    LzssResult result = decode_lzss(source, size, sink, original_size, addressing);
+    EXPECT_FALSE(result.read_error);
+    EXPECT_FALSE(result.write_error);
+    EXPECT_EQ(result.produced, sink.bytes().size());
+    return sink.bytes();
+}
+
+Bytes repeat(std::size_t count, std::uint8_t byte) { return Bytes(count, byte); }
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+struct DecodeCase {
+    const char* name;
+    LzssAddressing addressing;
+    Bytes stream;
+    std::uint32_t original_size;
+    Bytes expected;
+};
+
+class DecodeCases : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeCases, ProduceExactlyTheseBytes) {
+    const DecodeCase& c = GetParam();
+    EXPECT_EQ(decode(c.stream, c.original_size, c.addressing), c.expected);
+    // However the reads split the stream, the result is the same.
+    EXPECT_EQ(decode(c.stream, c.original_size, c.addressing, 1), c.expected);
+}
+
+// Writes 0..n-1 as literals, one flag byte for every eight.
+Bytes literals(std::size_t n) {
+    Bytes stream;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i % 8 == 0) stream.push_back(0xFF);
+        stream.push_back(static_cast<std::uint8_t>(i));
+    }
+    return stream;
+}
+
+Bytes counting(std::size_t n) {
+    Bytes bytes;
+    for (std::size_t i = 0; i < n; ++i) bytes.push_back(static_cast<std::uint8_t>(i));
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lzss, DecodeCases,
+    testing::Values(
+        DecodeCase{"EightLiterals", Relative, {0xFF, 1, 2, 3, 4, 5, 6, 7, 8}, 8, {1, 2, 3, 4, 5, 6, 7, 8}},
+        // 0x34 0x12: length 5, d = 0x134; back 0x135 from r = 0 lands in the zeroed window.
+        DecodeCase{"ReferenceFieldsRelative", Relative, {0x00, 0x34, 0x12}, 5, repeat(5, 0)},
+        DecodeCase{"RunOfLastByte", Relative, {0x01, 0x41, 0x00, 0x02}, 6, repeat(6, 0x41)},
+        DecodeCase{"ZeroWindowAtStartRelative", Relative, {0x00, 0x10, 0x00}, 3, repeat(3, 0)},
+        DecodeCase{"ZeroWindowAtStartAbsolute", Absolute, {0x00, 0x00, 0x00}, 3, repeat(3, 0)},
+        // d = 0xFFF: the write position itself, which holds zero until 4096 bytes are written.
+        DecodeCase{"FullDistanceBeforeWrap", Relative, {0x01, 0x41, 0xFF, 0xF0}, 4, {0x41, 0, 0, 0}},
+        // Absolute d = 0xFFE, length 4, once 0..17 fill 0xFEE to 0xFFF: the sources 0xFFE, 0xFFF,
+        // 0x000 and 0x001 wrap round, the last two being the bytes this reference has just written.
+        DecodeCase{"AbsoluteFieldWraps",
+                   Absolute,
+                   concat({literals(16), {0x03, 16, 17, 0xFE, 0xF1}}),
+                   22,
+                   concat({counting(18), {16, 17, 16, 17}})},
+        // d one below r (0xFEE + 1): repeats the last byte written.
+        DecodeCase{"AbsoluteOneBelowRepeats", Absolute, {0x01, 0x41, 0xEE, 0xF2}, 6, repeat(6, 0x41)},
+        // d equal to r: each byte copied onto itself, so zeros from the untouched window.
+        DecodeCase{"AbsoluteOntoItself", Absolute, {0x01, 0x41, 0xEF, 0xF0}, 4, {0x41, 0, 0, 0}},
+        DecodeCase{"ZeroOriginalSize", Relative, {0xFF, 1, 2}, 0, {}},
+        DecodeCase{"EmptyStream", Absolute, {}, 100, {}},
+        // The started group runs on past the one byte wanted.
+        DecodeCase{"GroupFinishesPastOriginalSize",
+                   Relative,
+                   {0x01, 0x41, 0x00, 0x00, 0x00, 0x00},
+                   1,
+                   repeat(7, 0x41)},
+        DecodeCase{"StreamEndsBeforeOriginalSize", Relative, {0xFF, 1, 2, 3}, 100, {1, 2, 3}},
+        // A reference whose second byte lies beyond the stream is not decoded.
+        DecodeCase{"HalfReferenceAtEnd", Relative, {0x01, 0x41, 0x00}, 100, {0x41}},
+        DecodeCase{"FlagByteAtEnd", Relative, {0xFF, 1, 2, 3, 4, 5, 6, 7, 8, 0xFF}, 100, {1, 2, 3, 4, 5, 6, 7, 8}},
+        // The original size is compared only before a flag byte: a second group is not begun.
+        DecodeCase{"OriginalSizeStopsOnlyBetweenGroups",
+                   Relative,
+                   {0xFF, 1, 2, 3, 4, 5, 6, 7, 8, 0xFF, 9},
+                   8,
+                   {1, 2, 3, 4, 5, 6, 7, 8}}),
+    [](const testing::TestParamInfo<DecodeCase>& param) { return std::string(param.param.name); });
+
+TEST(DecodeLzss, ReadsNothingBeyondTheCompressedSize) {
+    const Bytes stream = {0xFF, 1, 2, 3, 4, 5, 6, 7, 8, 0xFF, 9, 10};
+    MemorySource source(stream);
+    MemorySink sink;
+    (void)decode_lzss(source, 5, sink, 100, Relative);
+    EXPECT_EQ(sink.bytes(), (Bytes{1, 2, 3, 4}));
+    EXPECT_EQ(source.left(), stream.size() - 5);
+}
+
+// Random streams with many references, long enough to cross the decoder's
+// internal buffers, against the plain decoder.
+Bytes random_stream(std::mt19937& random, std::size_t groups) {
+    Bytes stream;
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::bernoulli_distribution literal(0.3);
+    for (std::size_t g = 0; g < groups; ++g) {
+        unsigned flags = 0;
+        std::size_t at = stream.size();
+        stream.push_back(0);
+        for (int bit = 0; bit < 8; ++bit) {
+            if (literal(random)) {
+                flags |= 1u << bit;
+                stream.push_back(static_cast<std::uint8_t>(byte(random)));
+            } else {
+                stream.push_back(static_cast<std::uint8_t>(byte(random)));
+                stream.push_back(static_cast<std::uint8_t>(byte(random)));
+            }
+        }
+        stream[at] = static_cast<std::uint8_t>(flags);
+    }
+    return stream;
+}
+
+TEST(DecodeLzss, MatchesThePlainDecoderOnRandomStreams) {
+    std::mt19937 random(20261222);
+    for (LzssAddressing addressing : {Relative, Absolute}) {
+        for (std::size_t groups : {1u, 2u, 3u, 40u, 5000u, 60000u}) {
+            Bytes stream = random_stream(random, groups);
+            std::uniform_int_distribution<std::size_t> cut(0, stream.size());
+            for (std::size_t compressed : {stream.size(), cut(random), cut(random)}) {
+                for (std::uint32_t original : {0xFFFFFFFFu, static_cast<std::uint32_t>(groups * 40)}) {
+                    SCOPED_TRACE(testing::Message() << groups << " groups, " << compressed << " of "
+                                                    << stream.size() << " bytes, original " << original);
+                    Bytes expected = test::reference_decode({stream.data(), compressed}, original, addressing);
+                    EXPECT_EQ(decode(stream, original, addressing, SIZE_MAX, compressed), expected);
+                    EXPECT_EQ(decode(stream, original, addressing, 4093, compressed), expected);
+                }
+            }
+        }
+    }
+}
+
+class FailingSink final : public ByteSink {
+public:
+    std::error_code write(std::span<const std::uint8_t>) override {
+        ++writes;
+        return std::make_error_code(std::errc::no_space_on_device);
+    }
+    int writes = 0;
+};
+
+TEST(DecodeLzss, StopsAtTheFirstFailedWrite) {
+    std::mt19937 random(7);
+    Bytes stream = random_stream(random, 100000);
+    MemorySource source(stream);
+    FailingSink sink;
+    LzssResult result = decode_lzss(source, static_cast<std::uint32_t>(stream.size()), sink, 0xFFFFFFFF, Absolute);
+    EXPECT_EQ(result.write_error, std::errc::no_space_on_device);
+    EXPECT_EQ(sink.writes, 1);
+    EXPECT_GT(source.left(), 0u);
+}
+
+TEST(DecodeLzss, ReportsASourceThatEndsBeforeTheCompressedSize) {
+    const Bytes stream = {0xFF, 1, 2, 3};
+    MemorySource source(stream);
+    MemorySink sink;
+    LzssResult result = decode_lzss(source, 10, sink, 100, Relative);
+    EXPECT_EQ(result.read_error, std::errc::io_error);
+}
+
+}  // namespace
+}  // namespace kit
