@@ -108,8 +108,10 @@ Outcome decompress(const DecompressCommand& command, const std::string& name, Fi
 
 }  // namespace
 
+const char* build_date() { return __DATE__; }
+
 int run_decompress(const DecompressCommand& command, std::span<const std::string> args) {
-    print_format("%s (%s) %s\n", command.title, __DATE__, credit);
+    print_format("%s (%s) %s\n", command.title, build_date(), credit);
     if (args.size() < 2) {
         print(command.usage);
         return no_file_name;

@@ -35,6 +35,9 @@ enum DecompressStatus : int {
 // The temporary file, in the current directory, that takes the input's place.
 inline constexpr const char* temp_file_name = "@@TMP@@.DAT";
 
+// The day this build was made, as the banner shows it ("Dec 23 2007").
+const char* build_date();
+
 // Decompresses the file named by args[1] in place and reports each step.
 int run_decompress(const DecompressCommand& command, std::span<const std::string> args);
 

@@ -15,12 +15,12 @@ namespace kit::test {
 // One run of a program as a user would make it: the files in a fresh
 // directory, the command line, and everything the run must leave behind.
 struct ProgramCase {
-    std::string name;  // letters, digits and '_': it names the test
-    std::vector<std::string> args;
-    FileTree before;
-    std::string out;  // standard output, byte for byte
+    std::string name = {};  // letters, digits and '_': it names the test
+    std::vector<std::string> args = {};
+    FileTree before = {};
+    std::string out = {};  // standard output, byte for byte
     int status = 0;
-    FileTree after;  // every entry of the directory afterwards
+    FileTree after = {};  // every entry of the directory afterwards
     RunOptions options = {};
 };
 

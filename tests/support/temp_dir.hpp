@@ -15,7 +15,8 @@ using FileTree = std::map<std::string, std::string>;
 // A fresh directory of its own, removed with everything in it at the end.
 class TempDir {
 public:
-    TempDir();
+    // A fresh directory below `base`, the system's temporary directory by default.
+    explicit TempDir(const std::filesystem::path& base = std::filesystem::temp_directory_path());
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

@@ -1,0 +1,209 @@
+#include "lzss/decompress_command.hpp"
+#include "tests/support/case.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace kit::test {
+namespace {
+
+std::string banner(const std::string& title) { return title + " (" + build_date() + ") - gamedata kit\n"; }
+const std::string mlext_banner = banner("Miralune decompress tool");
+const std::string drext_banner = banner("Korvanth decompress tool");
+
+// `text` as a stream of literals only: a flag byte of ones before every eight.
+std::string literal_stream(const std::string& text) {
+    std::string stream;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i % 8 == 0) stream += '\xFF';
+        stream += text[i];
+    }
+    return stream;
+}
+
+std::string le32(std::uint32_t value) {
+    return bytes({int(value & 0xFF), int(value >> 8 & 0xFF), int(value >> 16 & 0xFF), int(value >> 24)});
+}
+std::string be32(std::uint32_t value) {
+    return bytes({int(value >> 24), int(value >> 16 & 0xFF), int(value >> 8 & 0xFF), int(value & 0xFF)});
+}
+
+std::string sizes(std::size_t compressed, const std::string& original) {
+    char line[64];
+    std::snprintf(line, sizeof line, "compress size: %zu(0x%04zX)\n", compressed, compressed);
+    return line + original;
+}
+std::string original_line(std::uint32_t size) {
+    char line[64];
+    std::snprintf(line, sizeof line, "original size: %u(0x%04X)\n", size, size);
+    return line;
+}
+
+const std::string text = "Every byte of the user's data, in order.";
+const std::string complete = "\ncomplete.\n";
+
+class Mlext : public testing::TestWithParam<ProgramCase> {};
+TEST_P(Mlext, Run) { check_case("mlext", GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Decompress, Mlext,
+    testing::Values(
+        ProgramCase{.name = "NoArgument", .out = mlext_banner + "usage: mlext <filename>\n", .status = -1},
+        ProgramCase{.name = "Decompresses",
+                    .args = {"a.bin"},
+                    .before = {{"a.bin", le32(40) + literal_stream(text)}},
+                    .out = mlext_banner + "filename: a.bin\n" + sizes(45, original_line(40)) + complete,
+                    .after = {{"a.bin", text}}},
+        ProgramCase{.name = "GroupRunsPastOriginalSize",
+                    .args = {"a"},
+                    .before = {{"a", le32(1) + bytes({0x01, 0x41, 0, 0, 0, 0})}},
+                    .out = mlext_banner + "filename: a\n" + sizes(6, original_line(1)) + complete,
+                    .after = {{"a", "AAAAAAA"}}},
+        ProgramCase{.name = "OriginalSizeZero",
+                    .args = {"a"},
+                    .before = {{"a", le32(0) + literal_stream("ignored")}},
+                    .out = mlext_banner + "filename: a\n" + sizes(8, "original size: 0(0x0000)\n") + complete,
+                    .after = {{"a", ""}}},
+        ProgramCase{.name = "HeaderOnly",
+                    .args = {"a"},
+                    .before = {{"a", bytes({0x00, 0x01, 0x00, 0x00})}},
+                    .out = mlext_banner + "filename: a\n" + sizes(0, "original size: 256(0x0100)\n") + complete,
+                    .after = {{"a", ""}}},
+        ProgramCase{.name = "HexGrowsPastFourDigits",
+                    .args = {"a"},
+                    .before = {{"a", le32(74565) + literal_stream("x")}},
+                    .out = mlext_banner + "filename: a\n" + sizes(2, "original size: 74565(0x12345)\n") + complete,
+                    .after = {{"a", "x"}}},
+        ProgramCase{.name = "InputInAnotherDirectory",
+                    .args = {"sub/a"},
+                    .before = {{"sub/a", le32(40) + literal_stream(text)}},
+                    .out = mlext_banner + "filename: sub/a\n" + sizes(45, original_line(40)) + complete,
+                    .after = {{"sub/", ""}, {"sub/a", text}}},
+        ProgramCase{.name = "LeftoverTempFileGoes",
+                    .args = {"a"},
+                    .before = {{"a", le32(40) + literal_stream(text)}, {"@@TMP@@.DAT", "from a failed run"}},
+                    .out = mlext_banner + "filename: a\n" + sizes(45, original_line(40)) + complete,
+                    .after = {{"a", text}}},
+        ProgramCase{.name = "NamesWithSpacesAndUtf8",
+                    .args = {"m\xC3\xBAsica de fondo.bin"},
+                    .before = {{"m\xC3\xBAsica de fondo.bin", le32(40) + literal_stream(text)}},
+                    .out = mlext_banner + "filename: m\xC3\xBAsica de fondo.bin\n" + sizes(45, original_line(40)) +
+                           complete,
+                    .after = {{"m\xC3\xBAsica de fondo.bin", text}}},
+        ProgramCase{.name = "MissingInput",
+                    .args = {"gone"},
+                    .out = mlext_banner + "error: can't open gone\n",
+                    .status = -2},
+        ProgramCase{.name = "DirectoryInput",
+                    .args = {"dir"},
+                    .before = {{"dir/", ""}},
+                    .out = mlext_banner + "error: can't open dir\n",
+                    .status = -2,
+                    .after = {{"dir/", ""}}},
+        ProgramCase{.name = "ShorterThanHeader",
+                    .args = {"a"},
+                    .before = {{"a", "abc"}},
+                    .out = mlext_banner + "filename: a\nerror: a is too short for its header\n",
+                    .status = -6,
+                    .after = {{"a", "abc"}}},
+        ProgramCase{.name = "InputIsTheTempFile",
+                    .args = {"./@@TMP@@.DAT"},
+                    .before = {{"@@TMP@@.DAT", le32(40) + literal_stream(text)}},
+                    .out = mlext_banner + "filename: ./@@TMP@@.DAT\n" + sizes(45, "") + "error: can't open tempfile\n",
+                    .status = -3,
+                    .after = {{"@@TMP@@.DAT", le32(40) + literal_stream(text)}}},
+        ProgramCase{.name = "TempFileCannotBeOpened",
+                    .args = {"a"},
+                    .before = {{"a", le32(40) + literal_stream(text)}, {"@@TMP@@.DAT/", ""}},
+                    .out = mlext_banner + "filename: a\n" + sizes(45, "") + "error: can't open tempfile\n",
+                    .status = -3,
+                    .after = {{"a", le32(40) + literal_stream(text)}, {"@@TMP@@.DAT/", ""}}},
+        ProgramCase{.name = "WriteFailureKeepsInput",
+                    .args = {"a"},
+                    .before = {{"a", le32(40) + literal_stream(text)}},
+                    .out = mlext_banner + "filename: a\n" + sizes(45, original_line(40)) +
+                           "error: can't write tempfile\n",
+                    .status = -4,
+                    .after = {{"a", le32(40) + literal_stream(text)}},
+                    .options = {.file_size_limit = 10}}),
+    case_name);
+
+class Drext : public testing::TestWithParam<ProgramCase> {};
+TEST_P(Drext, Run) { check_case("drext", GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Decompress, Drext,
+    testing::Values(
+        ProgramCase{.name = "NoArgument", .out = drext_banner + "usage: drext <filename>\n", .status = -1},
+        ProgramCase{.name = "Decompresses",
+                    .args = {"BGM03.ZMD"},
+                    .before = {{"BGM03.ZMD", "Lzs1" + be32(40) + literal_stream(text)}},
+                    .out = drext_banner + "filename: BGM03.ZMD\n" + sizes(45, original_line(40)) + complete,
+                    .after = {{"BGM03.ZMD", text}}},
+        // The window starts at 0xFEE, so the reference to 0xFEE repeats the first byte.
+        ProgramCase{.name = "AbsoluteAddressing",
+                    .args = {"a"},
+                    .before = {{"a", "Lzs1" + be32(5) + bytes({0x01, 0x41, 0xEE, 0xF1})}},
+                    .out = drext_banner + "filename: a\n" + sizes(4, original_line(5)) + complete,
+                    .after = {{"a", "AAAAA"}}},
+        ProgramCase{.name = "BigEndianSize",
+                    .args = {"a"},
+                    .before = {{"a", "Lzs1" + bytes({0, 0, 1, 0})}},
+                    .out = drext_banner + "filename: a\n" + sizes(0, "original size: 256(0x0100)\n") + complete,
+                    .after = {{"a", ""}}},
+        ProgramCase{.name = "SignatureDiffersInCase",
+                    .args = {"a"},
+                    .before = {{"a", "lzs1" + be32(40) + literal_stream(text)}},
+                    .out = drext_banner + "filename: a\n" + sizes(45, ""),
+                    .after = {{"a", "lzs1" + be32(40) + literal_stream(text)}}},
+        ProgramCase{.name = "ShorterThanHeader",
+                    .args = {"a"},
+                    .before = {{"a", "Lzs1abc"}},
+                    .out = drext_banner + "filename: a\nerror: a is too short for its header\n",
+                    .status = -6,
+                    .after = {{"a", "Lzs1abc"}}},
+        ProgramCase{.name = "WriteFailureKeepsInput",
+                    .args = {"a"},
+                    .before = {{"a", "Lzs1" + be32(40) + literal_stream(text)}},
+                    .out = drext_banner + "filename: a\n" + sizes(45, original_line(40)) +
+                           "error: can't write tempfile\n",
+                    .status = -4,
+                    .after = {{"a", "Lzs1" + be32(40) + literal_stream(text)}},
+                    .options = {.file_size_limit = 10}}),
+    case_name);
+
+TEST(Decompress, KeepsThePermissionsOfTheInput) {
+    TempDir dir;
+    dir.put("a", le32(40) + literal_stream(text));
+    const std::string path = (dir.path() / "a").string();
+    ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
+    RunResult result = run_program(program_path("mlext"), {"a"}, dir.path());
+    ASSERT_EQ(result.status, 0);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0604u);
+}
+
+// A file dropped on the program from another volume: the temporary file
+// cannot simply be renamed over it.
+TEST(Decompress, ReplacesAnInputOnAnotherFileSystem) {
+    TempDir here;
+    const std::filesystem::path shm = "/dev/shm";
+    struct stat here_info {}, shm_info {};
+    if (::stat(shm.c_str(), &shm_info) != 0 || ::stat(here.path().c_str(), &here_info) != 0 ||
+        here_info.st_dev == shm_info.st_dev) {
+        GTEST_SKIP() << "/dev/shm is not a file system of its own here";
+    }
+    TempDir there(shm);
+    there.put("a", "Lzs1" + be32(40) + literal_stream(text));
+    const std::string input = (there.path() / "a").string();
+    RunResult result = run_program(program_path("drext"), {input}, here.path());
+    EXPECT_EQ(result.out, drext_banner + "filename: " + input + "\n" + sizes(45, original_line(40)) + complete);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(there.tree(), (FileTree{{"a", text}}));
+    EXPECT_EQ(here.tree(), FileTree{});
+}
+
+}  // namespace
+}  // namespace kit::test
