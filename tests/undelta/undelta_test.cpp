@@ -1,0 +1,135 @@
+#include "tests/support/case.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace kit::test {
+namespace {
+
+// The reports' Shift_JIS texts and the open parenthesis before the name.
+const std::string no_file = bytes({0x83, 0x74, 0x83, 0x40, 0x83, 0x43, 0x83, 0x8B, 0x82, 0xAA, 0x91,
+                                   0xB6, 0x8D, 0xDD, 0x82, 0xB5, 0x82, 0xDC, 0x82, 0xB9, 0x82, 0xF1}) +
+                            " (";
+const std::string no_memory = bytes({0x83, 0x81, 0x83, 0x82, 0x83, 0x8A, 0x82, 0xF0, 0x8A, 0x6D, 0x95, 0xDB, 0x82, 0xC5,
+                                     0x82, 0xAB, 0x82, 0xDC, 0x82, 0xB9, 0x82, 0xF1, 0x82, 0xC5, 0x82, 0xB5, 0x82, 0xBD}) +
+                              " (";
+const std::string cannot_write = bytes({0x83, 0x74, 0x83, 0x40, 0x83, 0x43, 0x83, 0x8B, 0x82, 0xC9, 0x8F, 0x91,
+                                        0x82, 0xAB, 0x8D, 0x9E, 0x82, 0xDF, 0x82, 0xDC, 0x82, 0xB9, 0x82, 0xF1,
+                                        0x82, 0xC5, 0x82, 0xB5, 0x82, 0xBD}) +
+                                 " (";
+
+const std::string ramp = bytes({0x10, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01});
+const std::string ramp_decoded = bytes({0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19});
+
+class Undelta : public testing::TestWithParam<ProgramCase> {};
+
+TEST_P(Undelta, Runs) { check_case("undelta", GetParam()); }
+
+const ProgramCase cases[] = {
+    {.name = "no_argument_does_nothing", .before = {{"in", ramp}}, .after = {{"in", ramp}}},
+    {.name = "sums_in_place",
+     .args = {"in"},
+     .before = {{"in", bytes({0x01, 0x01, 0x01, 0x01})}},
+     .after = {{"in", bytes({0x01, 0x02, 0x03, 0x04})}}},
+    {.name = "wraps_into_second_file_that_it_truncates",
+     .args = {"in", "out", "ignored"},
+     .before = {{"in", bytes({0xFF, 0x01})}, {"out", "longer old content"}},
+     .after = {{"in", bytes({0xFF, 0x01})}, {"out", bytes({0xFF, 0x00})}}},
+    {.name = "one_byte_in_place", .args = {"in"}, .before = {{"in", "\x80"}}, .after = {{"in", "\x80"}}},
+    {.name = "one_byte_copied",
+     .args = {"in", "out"},
+     .before = {{"in", "\x80"}},
+     .after = {{"in", "\x80"}, {"out", "\x80"}}},
+    {.name = "empty_in_place", .args = {"in"}, .before = {{"in", ""}}, .after = {{"in", ""}}},
+    {.name = "empty_creates_second_file",
+     .args = {"in", "out"},
+     .before = {{"in", ""}},
+     .after = {{"in", ""}, {"out", ""}}},
+    {.name = "second_name_of_the_same_file_is_in_place",
+     .args = {"in", "./in"},
+     .before = {{"in", ramp}},
+     .after = {{"in", ramp_decoded}}},
+    {.name = "missing_input_creates_no_output",
+     .args = {"./gone", "out"},
+     .out = no_file + "./gone\n",
+     .status = 1},
+    {.name = "directory_input_creates_no_output",
+     .args = {"dir", "out"},
+     .before = {{"dir/", ""}},
+     .out = no_file + "dir\n",
+     .status = 1,
+     .after = {{"dir/", ""}}},
+    {.name = "output_that_cannot_be_created",
+     .args = {"in", "no/out"},
+     .before = {{"in", ramp}},
+     .out = cannot_write + "no/out\n",
+     .status = 1,
+     .after = {{"in", ramp}}},
+    // A full disk: only four bytes can be written.
+    {.name = "failed_write_in_place_keeps_input",
+     .args = {"in"},
+     .before = {{"in", ramp}},
+     .out = cannot_write + "in\n",
+     .status = 1,
+     .after = {{"in", ramp}},
+     .options = {.file_size_limit = 4}},
+    {.name = "failed_write_through_second_name_keeps_input",
+     .args = {"in", "./in"},
+     .before = {{"in", ramp}},
+     .out = cannot_write + "./in\n",
+     .status = 1,
+     .after = {{"in", ramp}},
+     .options = {.file_size_limit = 4}},
+    {.name = "failed_write_to_second_file",
+     .args = {"in", "out"},
+     .before = {{"in", ramp}},
+     .out = cannot_write + "out\n",
+     .status = 1,
+     .after = {{"in", ramp}, {"out", ramp_decoded.substr(0, 4)}},
+     .options = {.file_size_limit = 4}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Undelta, testing::ValuesIn(cases), case_name);
+
+TEST(UndeltaProgram, KeepsThePermissionBitsInPlace) {
+    TempDir dir;
+    dir.put("in", ramp);
+    const std::filesystem::path in = dir.path() / "in";
+    ASSERT_EQ(::chmod(in.c_str(), 0640), 0);
+    RunResult result = run_program(program_path("undelta"), {"in"}, dir.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(dir.tree(), (FileTree{{"in", ramp_decoded}}));
+    struct stat info {};
+    ASSERT_EQ(::stat(in.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// A hard link is a second name of the input: the name given for the output gets the result.
+TEST(UndeltaProgram, WritesTheResultUnderTheOutputNameOfALinkedFile) {
+    TempDir dir;
+    dir.put("in", ramp);
+    std::filesystem::create_hard_link(dir.path() / "in", dir.path() / "out");
+    RunResult result = run_program(program_path("undelta"), {"in", "out"}, dir.path());
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(dir.tree(), (FileTree{{"in", ramp}, {"out", ramp_decoded}}));
+}
+
+// A length that does not fit a signed 32-bit count; the file is sparse, so it costs no disk.
+TEST(UndeltaProgram, RefusesAFileOfTwoGibibytes) {
+    TempDir dir;
+    const std::filesystem::path big = dir.path() / "big";
+    dir.put("big", "");
+    std::filesystem::resize_file(big, 0x80000000);
+    RunResult result = run_program(program_path("undelta"), {"big", "out"}, dir.path());
+    EXPECT_EQ(result.out, no_memory + "big\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(std::filesystem::file_size(big), 0x80000000u);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "out"));
+}
+
+}  // namespace
+}  // namespace kit::test

@@ -1,0 +1,5 @@
+#include "undelta/undelta_command.hpp"
+#include "util/arguments.hpp"
+#include "util/console.hpp"
+
+int main(int argc, char** argv) { return kit::finish_console(kit::run_undelta(kit::command_line(argc, argv))); }

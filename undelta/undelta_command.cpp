@@ -1,0 +1,82 @@
+#include "undelta/undelta_command.hpp"
+
+#include "undelta/undelta_in_place.hpp"
+#include "util/console.hpp"
+#include "util/file.hpp"
+#include "util/read_file.hpp"
+#include "util/replacement_file.hpp"
+#include "util/write_file.hpp"
+
+#include <cstdint>
+#include <string_view>
+#include <system_error>
+
+namespace kit {
+namespace {
+
+// The reports are Shift_JIS bytes whatever the console's encoding, as users of this tool expect them.
+// "The file does not exist"
+constexpr std::string_view no_file_text =
+    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x91\xB6\x8D\xDD\x82\xB5\x82\xDC\x82\xB9\x82\xF1";
+// "Memory could not be obtained"
+constexpr std::string_view no_memory_text =
+    "\x83\x81\x83\x82\x83\x8A\x82\xF0\x8A\x6D\x95\xDB\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1"
+    "\x82\xC5\x82\xB5\x82\xBD";
+// "The file could not be written"
+constexpr std::string_view cannot_write_text =
+    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1"
+    "\x82\xC5\x82\xB5\x82\xBD";
+
+// A length must fit a signed 32-bit count.
+constexpr std::uint64_t max_input_size = 0x7FFFFFFF;
+
+// The reports leave their parenthesis open, as they always have.
+int report_failure(std::string_view text, const std::string& name) {
+    print(text);
+    print(" (");
+    print(name);
+    print("\n");
+    return undelta_failed;
+}
+
+bool is_same_file(const std::string& path, const FileIdentity& identity) {
+    FileStatus status;
+    return !path_status(path, status) && status.identity == identity;
+}
+
+// Moves `bytes` into the place of `target` only once they are all written, so
+// that a failure leaves the file as it was.
+std::error_code replace_file(const std::string& target, const FileStatus& status,
+                             std::span<const std::uint8_t> bytes) {
+    std::error_code error;
+    ReplacementFile replacement = ReplacementFile::create_beside(target, error);
+    if (error) return error;
+    if ((error = replacement.write_all(bytes))) return error;
+    return replacement.commit(status.mode, status.identity);
+}
+
+}  // namespace
+
+int run_undelta(std::span<const std::string> args) {
+    if (args.size() < 2) return undelta_done;
+    const std::string& input = args[1];
+    const std::string& output = args.size() > 2 ? args[2] : input;
+
+    // Taken before the read, so that a file swapped in meanwhile is never replaced unseen.
+    FileStatus status;
+    if (path_status(input, status)) return report_failure(no_file_text, input);
+    FileData data;
+    if (std::error_code error = read_file(input, max_input_size, data)) {
+        const bool too_large = error == std::errc::file_too_large || error == std::errc::not_enough_memory;
+        return report_failure(too_large ? no_memory_text : no_file_text, input);
+    }
+    undelta_in_place(data.span());
+
+    // Writing straight into the input would truncate it before a byte of the result is safe. Another name of
+    // the same file is the one replaced, so that the name the user asked for holds the result.
+    const bool in_place = args.size() == 2 || is_same_file(output, status.identity);
+    const bool written = in_place ? !replace_file(output, status, data.span()) : !write_file(output, data.span());
+    return written ? undelta_done : report_failure(cannot_write_text, output);
+}
+
+}  // namespace kit
