@@ -1,0 +1,105 @@
+// Writes the seed corpora of the fuzzers, one folder per fuzzer below the
+// folder named on the command line: small inputs that reach every branch a
+// fuzzer should start from. Run it after changing an input layout.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Bytes text(const std::string& s) { return {s.begin(), s.end()}; }
+
+Bytes le32(std::uint32_t value) {
+    return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+            static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+}
+
+class Corpus {
+public:
+    Corpus(const std::filesystem::path& root, const std::string& fuzzer) : folder_(root / fuzzer) {
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+
+    void add(const std::string& name, const Bytes& bytes) const {
+        std::ofstream file(folder_ / name, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!file.flush()) throw std::runtime_error("cannot write " + (folder_ / name).string());
+    }
+
+private:
+    std::filesystem::path folder_;
+};
+
+// `data` as a stream of literals: a flag byte of ones before every eight.
+Bytes literal_stream(const Bytes& data) {
+    Bytes stream;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        if (i % 8 == 0) stream.push_back(0xFF);
+        stream.push_back(data[i]);
+    }
+    return stream;
+}
+
+// Groups that mix literals and references of every length and reach.
+Bytes mixed_stream() {
+    Bytes stream;
+    for (unsigned group = 0; group < 24; ++group) {
+        const auto flags = static_cast<std::uint8_t>(0x55u << (group % 2));
+        stream.push_back(flags);
+        for (unsigned item = 0; item < 8; ++item) {
+            if (flags >> item & 1) {
+                stream.push_back(static_cast<std::uint8_t>('a' + (group + item) % 26));
+            } else {
+                const unsigned field = (group * 331 + item * 97) % 4096;
+                stream.push_back(static_cast<std::uint8_t>(field));
+                stream.push_back(static_cast<std::uint8_t>((field >> 4 & 0xF0) | (group + item) % 16));
+            }
+        }
+    }
+    return stream;
+}
+
+void lzss_seeds(const std::filesystem::path& root) {
+    Corpus corpus(root, "decode_lzss_fuzzer");
+    // control, amount, piece, write limit, original size
+    auto header = [](unsigned control, std::uint8_t amount, std::uint8_t piece, std::uint32_t original) {
+        return Bytes{static_cast<std::uint8_t>(control), amount, piece, 4} + le32(original);
+    };
+    const Bytes literals = literal_stream(text("Every byte of the user's data, in order."));
+    const Bytes mixed = mixed_stream();
+    for (unsigned addressing : {0u, 1u}) {
+        const std::string prefix = addressing ? "absolute_" : "relative_";
+        corpus.add(prefix + "literals", header(addressing, 0, 0, 40) + literals);
+        corpus.add(prefix + "mixed", header(addressing, 0, 0, 0xFFFFFFFF) + mixed);
+        corpus.add(prefix + "mixed_split_reads", header(addressing, 0, 7, 0xFFFFFFFF) + mixed);
+        corpus.add(prefix + "size_falls_short", header(addressing | 2u, 5, 0, 0xFFFFFFFF) + mixed);
+        corpus.add(prefix + "source_ends_early", header(addressing | 4u, 9, 0, 0xFFFFFFFF) + mixed);
+        corpus.add(prefix + "write_fails", header(addressing | 8u, 0, 0, 0xFFFFFFFF) + mixed);
+        corpus.add(prefix + "group_past_original_size", header(addressing, 0, 0, 1) + Bytes{0x01, 0x41, 0, 0, 0, 0});
+        corpus.add(prefix + "reference_cut_in_half", header(addressing, 0, 0, 100) + Bytes{0x00, 0x34});
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fputs("usage: make_corpus FOLDER\n", stderr);
+        return 2;
+    }
+    const std::filesystem::path root = argv[1];
+    lzss_seeds(root);
+    return 0;
+}
