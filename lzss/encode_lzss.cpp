@@ -1,0 +1,142 @@
+#include "lzss/encode_lzss.hpp"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace kit {
+namespace {
+
+constexpr std::size_t window = 4096;
+constexpr std::size_t min_length = 3;
+constexpr std::size_t max_length = 18;
+// How many earlier occurrences of its first three bytes a search tries: streams nearly as tight as an
+// exhaustive search gives, at a speed that makes hundreds of MiB of samples in seconds.
+constexpr int max_candidates = 48;
+
+struct Match {
+    std::size_t distance = 0;
+    std::size_t length = 0;  // below min_length: no match
+};
+
+// Finds earlier occurrences of the bytes at a position through chains of the
+// positions whose first three bytes hash alike. Searches look at most a
+// window back, so a chain link is kept per window slot.
+class MatchFinder {
+public:
+    explicit MatchFinder(std::span<const std::uint8_t> data)
+        : data_(data), heads_(std::size_t{1} << hash_bits, none), links_(window, none) {}
+
+    // Makes `position` a candidate for the positions after it.
+    void insert(std::size_t position) {
+        if (data_.size() - position < min_length) return;
+        std::size_t& head = heads_[hash(position)];
+        links_[position % window] = head;
+        head = position;
+    }
+
+    // The longest match for `position`, the nearest of equally long ones, at
+    // most `window` back. It may run on into the bytes it produces itself.
+    [[nodiscard]] Match longest(std::size_t position) const {
+        Match best;
+        const std::size_t limit = std::min(max_length, data_.size() - position);
+        if (limit < min_length) return best;
+        int tries = max_candidates;
+        for (std::size_t candidate = heads_[hash(position)];
+             candidate != none && position - candidate <= window && tries-- > 0; candidate = links_[candidate % window]) {
+            // A candidate that cannot beat the best so far differs at its last byte; most fail here.
+            if (data_[candidate + best.length] != data_[position + best.length]) continue;
+            std::size_t length = 0;
+            while (length < limit && data_[candidate + length] == data_[position + length]) ++length;
+            if (length > best.length) {
+                best = {position - candidate, length};
+                if (length == limit) break;
+            }
+        }
+        return best;
+    }
+
+private:
+    static constexpr int hash_bits = 15;
+    static constexpr std::size_t none = SIZE_MAX;
+
+    [[nodiscard]] std::size_t hash(std::size_t position) const {
+        const std::uint32_t key = std::uint32_t{data_[position]} | std::uint32_t{data_[position + 1]} << 8 |
+                                  std::uint32_t{data_[position + 2]} << 16;
+        return (key * 2654435761u) >> (32 - hash_bits);
+    }
+
+    std::span<const std::uint8_t> data_;
+    std::vector<std::size_t> heads_;  // the latest position of each hash
+    std::vector<std::size_t> links_;  // the position before, of the same hash
+};
+
+// Items go out in groups of eight behind their flag byte. The decoder ends
+// where the stream does, so a group the input ends inside needs no padding.
+class StreamWriter {
+public:
+    void literal(std::uint8_t byte) {
+        begin_item(1);
+        stream_.push_back(byte);
+    }
+
+    void reference(std::size_t field, std::size_t length) {
+        begin_item(0);
+        stream_.push_back(static_cast<std::uint8_t>(field & 0xFF));
+        stream_.push_back(static_cast<std::uint8_t>((field >> 4 & 0xF0) | (length - min_length)));
+    }
+
+    [[nodiscard]] std::vector<std::uint8_t> finish() && { return std::move(stream_); }
+
+private:
+    void begin_item(unsigned literal_bit) {
+        if (items_ == 8) {
+            flags_at_ = stream_.size();
+            stream_.push_back(0);
+            items_ = 0;
+        }
+        stream_[flags_at_] = static_cast<std::uint8_t>(stream_[flags_at_] | literal_bit << items_++);
+    }
+
+    std::vector<std::uint8_t> stream_;
+    std::size_t flags_at_ = 0;
+    unsigned items_ = 8;
+};
+
+// The twelve-bit field that makes the decoder copy from `distance` back once it has produced `produced` bytes.
+std::size_t field_of(LzssAddressing addressing, std::size_t distance, std::size_t produced) {
+    if (addressing == LzssAddressing::Relative) return distance - 1;
+    // The window position the write position held `distance` bytes ago.
+    return (0xFEE + produced - distance) % window;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encode_lzss(std::span<const std::uint8_t> input, LzssAddressing addressing) {
+    // What the decoder sees: its window, zeroed, and then the bytes it produces.
+    std::vector<std::uint8_t> data(window + input.size());
+    std::copy(input.begin(), input.end(), data.begin() + window);
+    MatchFinder finder(data);
+    for (std::size_t position = 0; position < window; ++position) finder.insert(position);
+
+    StreamWriter writer;
+    std::size_t position = window;
+    Match match = finder.longest(position);
+    while (position < data.size()) {
+        finder.insert(position);
+        // A longer match one byte on is worth a literal here.
+        const Match next = finder.longest(position + 1);
+        if (match.length < min_length || next.length > match.length) {
+            writer.literal(data[position]);
+            ++position;
+            match = next;
+            continue;
+        }
+        writer.reference(field_of(addressing, match.distance, position - window), match.length);
+        for (std::size_t k = 1; k < match.length; ++k) finder.insert(position + k);
+        position += match.length;
+        match = finder.longest(position);
+    }
+    return std::move(writer).finish();
+}
+
+}  // namespace kit
