@@ -1,0 +1,75 @@
+#include "mlcut/mlcut_command.hpp"
+
+#include "mlcut/table_walk.hpp"
+#include "mlcut/utf8.hpp"
+#include "util/console.hpp"
+#include "util/failure.hpp"
+#include "util/read_file.hpp"
+
+#include <string_view>
+
+namespace kit {
+namespace {
+
+Failure invalid_utf8_failure() { return Failure("4invalid UTF-8 sequence"); }
+
+Failure bounds_failure(BoundsCheck check) {
+    return Failure("ArrayBoundsError mlcut(" + std::to_string(static_cast<int>(check)) + ")");
+}
+
+// A member name is only ever a file of the current directory: one that reaches into another folder, onto
+// another drive or at a directory itself is refused as a file that cannot be created.
+bool names_plain_file(std::string_view name) {
+    return name != "." && name != ".." && name.find_first_of("/\\:") == std::string_view::npos;
+}
+
+void list_member(const TableMember& member) {
+    print_format("sizeofs: %04x fofs: %04x nofs: %04x fsize: %04x\n", member.offset_position, member.start,
+                 member.end, member.size());
+    // An invalid name ends the archive in mid-line, after its valid bytes, so that the report continues the line.
+    const std::size_t valid = valid_utf8_prefix(member.name);
+    print("name : ");
+    print(member.name.substr(0, valid));
+    if (valid != member.name.size()) throw invalid_utf8_failure();
+    print("\n\n");
+}
+
+void write_member(const TableMember& member) {
+    const std::string name(member.name);
+    if (!names_plain_file(name)) throw Failure("Cannot open or create file '" + name + "'");
+    if (!member.data) {
+        // The file is created before the bounds are checked, so such a member leaves it empty.
+        write_output_or_throw(name, {});
+        throw bounds_failure(BoundsCheck::member_data);
+    }
+    write_output_or_throw(name, *member.data);
+}
+
+void extract_archive(const std::string& name) {
+    if (!is_valid_utf8(name)) throw invalid_utf8_failure();
+    const FileData archive = read_input_or_throw(name);
+    TableWalk walk(archive.span());
+    for (;;) {
+        TableStep step = walk.next();
+        if (const auto* check = std::get_if<BoundsCheck>(&step)) throw bounds_failure(*check);
+        const auto* member = std::get_if<TableMember>(&step);
+        if (member == nullptr) return;
+        list_member(*member);
+        write_member(*member);
+    }
+}
+
+}  // namespace
+
+int run_mlcut(std::span<const std::string> args) {
+    for (const std::string& name : args.subspan(args.empty() ? 0 : 1)) {
+        try {
+            extract_archive(name);
+        } catch (const Failure& failure) {
+            report_caught(failure);
+        }
+    }
+    return 0;
+}
+
+}  // namespace kit
