@@ -92,6 +92,49 @@ void lzss_seeds(const std::filesystem::path& root) {
     }
 }
 
+// A table entry: the name padded with zero bytes to 12, and the start offset.
+Bytes entry(const std::string& name, std::uint32_t start) {
+    Bytes field = text(name);
+    field.resize(12);
+    return field + le32(start);
+}
+
+void table_seeds(const std::filesystem::path& root) {
+    Corpus corpus(root, "table_walk_fuzzer");
+    const Bytes two_members = entry("first.bin", 48) + entry("second.bin", 51) + entry("", 55) + text("abcdefg");
+    corpus.add("two_members", two_members);
+    corpus.add("twelve_byte_name", entry("abcdefghijkl", 32) + entry("", 33) + text("x"));
+    corpus.add("no_terminator", entry("a", 0) + entry("b", 16) + text("tail"));
+    corpus.add("member_past_the_end", entry("a", 32) + entry("", 999));
+    corpus.add("member_ends_below_its_start", entry("a", 40) + entry("", 33) + Bytes(8, 'z'));
+    corpus.add("empty_member_at_the_end", entry("a", 32) + entry("", 32));
+    corpus.add("first_byte_zero", entry("", 16));
+    corpus.add("fifteen_bytes", Bytes(15, 'a'));
+    corpus.add("thirteen_bytes", Bytes(13, 'a'));
+}
+
+void split_seeds(const std::filesystem::path& root) {
+    Corpus corpus(root, "split_fuzzer");
+    const Bytes lzs1 = text("Lzs1");
+    corpus.add("three_pieces", text("header bytes") + lzs1 + Bytes(20, 1) + lzs1 + Bytes(9, 2) + lzs1 + text("end"));
+    corpus.add("signature_first", lzs1 + text("piece"));
+    corpus.add("two_signatures_in_a_row", lzs1 + lzs1);
+    corpus.add("partial_signature_at_the_end", lzs1 + text("xLzs"));
+    corpus.add("almost_signatures", text("LLzs Lz1 Lzs2 lzs1"));
+    corpus.add("no_signature", text("no piece here"));
+}
+
+void utf8_seeds(const std::filesystem::path& root) {
+    Corpus corpus(root, "utf8_fuzzer");
+    corpus.add("ascii", text("BGM00.ZMD"));
+    corpus.add("every_length", text("a\xC3\xBA\xE2\x82\xAC\xF0\x9F\x8E\xB5"));
+    corpus.add("overlong", text("\xC0\x80\xE0\x80\xAF"));
+    corpus.add("surrogate", text("\xED\xA0\x80"));
+    corpus.add("above_the_last_code_point", text("\xF4\x90\x80\x80"));
+    corpus.add("cut_short", text("ok\xE2\x82"));
+    corpus.add("stray_continuation", text("\x80\xBF"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,5 +144,8 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path root = argv[1];
     lzss_seeds(root);
+    split_seeds(root);
+    table_seeds(root);
+    utf8_seeds(root);
     return 0;
 }
