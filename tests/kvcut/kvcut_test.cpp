@@ -1,0 +1,144 @@
+#include "tests/support/case.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kit::test {
+namespace {
+
+const std::string header = "Size  Offset Name\n-------------------------\n";
+const std::string rule = "-------------------------\n";
+
+// Data full of near misses: every third byte is an 'L', so no "Lzs1" can form between them.
+std::string near_misses(std::size_t size) {
+    std::string data(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) data[i] = i % 3 == 0 ? 'L' : static_cast<char>("zs1_"[i % 4]);
+    return data;
+}
+
+std::string with_signatures_at(std::size_t size, const std::vector<std::size_t>& positions) {
+    std::string data = near_misses(size);
+    for (std::size_t position : positions) data.replace(position, 4, "Lzs1");
+    return data;
+}
+
+const std::string example = with_signatures_at(0x1300, {0x0010, 0x0800, 0x1000});
+const std::string three_pieces = with_signatures_at(40, {0, 10, 30});  // 10, 20 and 10 bytes
+
+// One file of 101 signatures: the last piece's name and line are as wide as the name needs.
+ProgramCase hundred_and_one_pieces() {
+    ProgramCase test_case{.name = "hundred_and_first_piece_is_BGM100"};
+    std::string data;
+    for (int index = 0; index < 101; ++index) data += "Lzs1";
+    test_case.before = {{"ALL_ZMD.DAT", data}};
+    test_case.after = test_case.before;
+    test_case.out = header;
+    for (int index = 0; index < 101; ++index) {
+        char name[16];
+        std::snprintf(name, sizeof name, "BGM%02d.ZMD", index);
+        test_case.after[name] = "Lzs1";
+        if (index >= 99) continue;
+        char line[32];
+        std::snprintf(line, sizeof line, "    4 0x%04x %s\n", 4 * index, name);
+        test_case.out += line;
+    }
+    test_case.out += "    4 0x018c BGM99.ZMD\n    4 0x0190 BGM100.ZMD\n" + rule;
+    return test_case;
+}
+
+ProgramCase trailing(const std::string& tail) {
+    return {.name = "trailing_" + tail + "_stays_in_the_last_piece",
+            .before = {{"ALL_ZMD.DAT", "Lzs1-" + tail}},
+            .out = header + "    " + std::to_string(5 + tail.size()) + " 0x0000 BGM00.ZMD\n" + rule,
+            .after = {{"ALL_ZMD.DAT", "Lzs1-" + tail}, {"BGM00.ZMD", "Lzs1-" + tail}}};
+}
+
+class Kvcut : public testing::TestWithParam<ProgramCase> {};
+
+TEST_P(Kvcut, Runs) { check_case("kvcut", GetParam()); }
+
+const ProgramCase cases[] = {
+    {.name = "worked_example",
+     .before = {{"ALL_ZMD.DAT", example}},
+     .out = header + " 2032 0x0010 BGM00.ZMD\n 2048 0x0800 BGM01.ZMD\n  768 0x1000 BGM02.ZMD\n" + rule,
+     .after = {{"ALL_ZMD.DAT", example},
+               {"BGM00.ZMD", example.substr(0x0010, 2032)},
+               {"BGM01.ZMD", example.substr(0x0800, 2048)},
+               {"BGM02.ZMD", example.substr(0x1000, 768)}}},
+    {.name = "arguments_are_ignored",
+     .args = {"other.dat", "--help"},
+     .before = {{"ALL_ZMD.DAT", "Lzs1abc"}, {"other.dat", "Lzs1"}},
+     .out = header + "    7 0x0000 BGM00.ZMD\n" + rule,
+     .after = {{"ALL_ZMD.DAT", "Lzs1abc"}, {"other.dat", "Lzs1"}, {"BGM00.ZMD", "Lzs1abc"}}},
+    {.name = "truncates_an_older_longer_piece",
+     .before = {{"ALL_ZMD.DAT", "Lzs1abc"}, {"BGM00.ZMD", "an older and longer piece"}},
+     .out = header + "    7 0x0000 BGM00.ZMD\n" + rule,
+     .after = {{"ALL_ZMD.DAT", "Lzs1abc"}, {"BGM00.ZMD", "Lzs1abc"}}},
+    {.name = "two_signatures_in_a_row",
+     .before = {{"ALL_ZMD.DAT", "Lzs1Lzs1end"}},
+     .out = header + "    4 0x0000 BGM00.ZMD\n    7 0x0004 BGM01.ZMD\n" + rule,
+     .after = {{"ALL_ZMD.DAT", "Lzs1Lzs1end"}, {"BGM00.ZMD", "Lzs1"}, {"BGM01.ZMD", "Lzs1end"}}},
+    trailing("L"),
+    trailing("Lz"),
+    trailing("Lzs"),
+    hundred_and_one_pieces(),
+    {.name = "long_piece_beyond_0xFFFF",
+     .before = {{"ALL_ZMD.DAT", with_signatures_at(0x10000 + 100004, {0x10000})}},
+     .out = header + "100004 0x10000 BGM00.ZMD\n" + rule,
+     .after = {{"ALL_ZMD.DAT", with_signatures_at(0x10000 + 100004, {0x10000})},
+               {"BGM00.ZMD", with_signatures_at(0x10000 + 100004, {0x10000}).substr(0x10000)}}},
+    // Without a signature there is no piece: an existing piece file stays as it is.
+    {.name = "no_signature_writes_nothing",
+     .before = {{"ALL_ZMD.DAT", near_misses(1000) + "Lzs"}, {"BGM00.ZMD", "old"}},
+     .out = header + rule,
+     .after = {{"ALL_ZMD.DAT", near_misses(1000) + "Lzs"}, {"BGM00.ZMD", "old"}}},
+    {.name = "empty_file_writes_nothing",
+     .before = {{"ALL_ZMD.DAT", ""}},
+     .out = header + rule,
+     .after = {{"ALL_ZMD.DAT", ""}}},
+    {.name = "missing_file",
+     .before = {{"BGM00.ZMD", "old"}},
+     .out = "catch ALL_ZMD.DAT: No such file or directory\n",
+     .after = {{"BGM00.ZMD", "old"}}},
+    {.name = "directory_in_place_of_the_file",
+     .before = {{"ALL_ZMD.DAT/", ""}},
+     .out = "catch ALL_ZMD.DAT: Is a directory\n",
+     .after = {{"ALL_ZMD.DAT/", ""}}},
+    // The line of the piece is out before its file fails; the pieces before it stay, none after it is cut.
+    {.name = "piece_file_that_cannot_be_created",
+     .before = {{"ALL_ZMD.DAT", three_pieces}, {"BGM01.ZMD/", ""}},
+     .out = header + "   10 0x0000 BGM00.ZMD\n   20 0x000a BGM01.ZMD\ncatch Cannot open or create file 'BGM01.ZMD'\n",
+     .after = {{"ALL_ZMD.DAT", three_pieces}, {"BGM00.ZMD", three_pieces.substr(0, 10)}, {"BGM01.ZMD/", ""}}},
+    // A full disk after 16 bytes of a file: the piece keeps the bytes that reached it.
+    {.name = "failed_write_keeps_what_was_written",
+     .before = {{"ALL_ZMD.DAT", three_pieces}},
+     .out = header + "   10 0x0000 BGM00.ZMD\n   20 0x000a BGM01.ZMD\ncatch unable to write to stream\n",
+     .after = {{"ALL_ZMD.DAT", three_pieces},
+               {"BGM00.ZMD", three_pieces.substr(0, 10)},
+               {"BGM01.ZMD", three_pieces.substr(10, 16)}},
+     .options = {.file_size_limit = 16}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Kvcut, testing::ValuesIn(cases), case_name);
+
+// Positions are 32-bit: a container of 4 GiB is refused before anything is cut. The file is sparse, so it costs
+// no disk.
+TEST(KvcutProgram, RefusesAContainerOfFourGibibytes) {
+    TempDir dir;
+    dir.put("ALL_ZMD.DAT", "Lzs1");
+    const std::filesystem::path container = dir.path() / "ALL_ZMD.DAT";
+    std::filesystem::resize_file(container, 0x100000000);
+    RunResult result = run_program(program_path("kvcut"), {}, dir.path());
+    EXPECT_EQ(result.out, "catch ALL_ZMD.DAT: File too large\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(std::filesystem::file_size(container), 0x100000000u);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "BGM00.ZMD"));
+}
+
+}  // namespace
+}  // namespace kit::test
