@@ -16,7 +16,7 @@ constexpr std::string_view rule = "-------------------------\n";
 // BGM00.ZMD to BGM99.ZMD, then BGM100.ZMD and on.
 std::string piece_name(int index) {
     char name[32];
-    std::snprintf(name, sizeof name, "%s%02d%s", "BGM", index, ".ZMD");
+    std::snprintf(name, sizeof name, "BGM%02d.ZMD", index);
     return name;
 }
 
