@@ -6,7 +6,6 @@
 #include "util/replacement_file.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cinttypes>
 #include <limits>
 #include <memory>
@@ -64,7 +63,7 @@ std::error_code copy_over(const std::string& target, const FileStatus& input) {
 
 std::error_code replace_input(const std::string& name, const FileStatus& input) {
     std::error_code error = rename_over_same(temp_file_name, name, input.identity);
-    if (error.value() == EXDEV) return copy_over(name, input);
+    if (error == std::errc::cross_device_link) return copy_over(name, input);
     return error;
 }
 

@@ -4,7 +4,6 @@
 #include "util/os_error.hpp"
 #include "util/write_file.hpp"
 
-#include <cerrno>
 #include <limits>
 
 namespace kit {
@@ -18,7 +17,7 @@ void report_caught(const Failure& failure) {
 FileData read_input_or_throw(const std::string& name) {
     FileData data;
     if (auto error = read_file(name, std::numeric_limits<std::uint32_t>::max(), data)) {
-        if (error.value() == ENOMEM) throw Failure("");
+        if (error == std::errc::not_enough_memory) throw Failure("");
         throw Failure(name + ": " + os_error_text(error));
     }
     return data;

@@ -19,7 +19,8 @@ struct FileData {
 };
 
 // Reads the whole file at `path`. A file larger than `max_size` fails with
-// EFBIG before any memory is taken, memory that cannot be had with ENOMEM.
+// std::errc::file_too_large before any memory is taken, memory that cannot be
+// had with std::errc::not_enough_memory, anything else with the OS error.
 [[nodiscard]] std::error_code read_file(const std::string& path, std::uint64_t max_size, FileData& data);
 
 }  // namespace kit

@@ -1,6 +1,5 @@
 #include "util/replacement_file.hpp"
 
-#include <cerrno>
 #include <utility>
 
 namespace kit {
@@ -10,7 +9,7 @@ ReplacementFile ReplacementFile::create_beside(const std::string& target, std::e
     for (int attempt = 0;; ++attempt) {
         std::string path = target + ".tmp" + (attempt == 0 ? "" : std::to_string(attempt));
         File file = File::create_new(path, error);
-        if (!error || error.value() != EEXIST || attempt == 99) return {target, std::move(path), std::move(file)};
+        if (error != std::errc::file_exists || attempt == 99) return {target, std::move(path), std::move(file)};
     }
 }
 
