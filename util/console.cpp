@@ -1,24 +1,28 @@
 #include "util/console.hpp"
 
+#include "util/console_system.hpp"
+
 #include <cstdarg>
 #include <cstdio>
 
 namespace kit {
 
 void print(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fwrite(text.data(), 1, text.size(), standard_output());
 }
 
 void print_format(const char* format, ...) {
     std::va_list arguments;
     va_start(arguments, format);
-    std::vfprintf(stdout, format, arguments);
+    std::vfprintf(standard_output(), format, arguments);
     va_end(arguments);
 }
 
 int finish_console(int status) {
-    bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
-    failed = std::fclose(stdout) != 0 || failed;
+    std::FILE* out = standard_output();
+    bool failed = std::fflush(out) != 0 || std::ferror(out) != 0;
+    failed = std::fclose(out) != 0 || failed;
+    keep_window_open();
     return failed && status == 0 ? console_failed_status : status;
 }
 

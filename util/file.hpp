@@ -18,7 +18,7 @@ struct FileIdentity {
 struct FileStatus {
     FileIdentity identity;
     std::uint64_t size = 0;
-    std::uint32_t mode = 0;  // permission bits
+    std::uint32_t mode = 0;  // permission bits; on Windows 0444 for a read-only file, else 0666
     bool regular = false;
 };
 
@@ -41,7 +41,7 @@ public:
     // Fails when the path exists already.
     static File create_new(const std::string& path, std::error_code& error);
 
-    [[nodiscard]] bool is_open() const { return handle_ >= 0; }
+    [[nodiscard]] bool is_open() const { return handle_ != closed; }
 
     [[nodiscard]] std::error_code status(FileStatus& status) const;
     // Reads what is there, up to buffer.size() bytes; 0 at the end of the file.
@@ -56,8 +56,15 @@ public:
     [[nodiscard]] std::error_code close();
 
 private:
-    explicit File(int handle) : handle_(handle) {}
-    int handle_ = -1;
+#ifdef _WIN32
+    using Handle = void*;  // a HANDLE
+    static constexpr Handle closed = nullptr;
+#else
+    using Handle = int;  // a file descriptor
+    static constexpr Handle closed = -1;
+#endif
+    explicit File(Handle handle) : handle_(handle) {}
+    Handle handle_ = closed;
 };
 
 [[nodiscard]] std::error_code path_status(const std::string& path, FileStatus& status);

@@ -77,16 +77,6 @@ std::error_code File::read_some(std::span<std::uint8_t> buffer, std::size_t& cou
     return {};
 }
 
-std::error_code File::read_exact(std::span<std::uint8_t> buffer) {
-    while (!buffer.empty()) {
-        std::size_t count = 0;
-        if (auto error = read_some(buffer, count)) return error;
-        if (count == 0) return std::make_error_code(std::errc::io_error);
-        buffer = buffer.subspan(count);
-    }
-    return {};
-}
-
 std::error_code File::write_all(std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
         ssize_t put = ::write(handle_, bytes.data(), bytes.size());

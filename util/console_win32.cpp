@@ -1,0 +1,47 @@
+#include "util/console_system.hpp"
+
+#include <fcntl.h>
+#include <io.h>
+#include <string_view>
+
+#include <windows.h>
+
+namespace kit {
+
+std::FILE* standard_output() {
+    // Text mode would write every line break as CR LF; the kit's output has the same bytes everywhere.
+    static std::FILE* const stream = [] {
+        (void)::_setmode(::_fileno(stdout), _O_BINARY);
+        return stdout;
+    }();
+    return stream;
+}
+
+void keep_window_open() {
+    // Input that is no console (a file, a pipe, nothing) means a script: nobody is there to press a key.
+    HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (input == nullptr || input == INVALID_HANDLE_VALUE || !::GetConsoleMode(input, &mode)) return;
+    // A console that other programs share (a command prompt) stays open when this one ends; a double click
+    // or a file dropped on the program opens one that closes with it.
+    DWORD processes[2];
+    if (::GetConsoleProcessList(processes, 2) != 1) return;
+    // Standard output may be closed or redirected by now; the window itself is at CONOUT$.
+    HANDLE window = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+    if (window != INVALID_HANDLE_VALUE) {
+        constexpr std::wstring_view prompt = L"Press any key to close this window.";
+        DWORD written = 0;
+        (void)::WriteConsoleW(window, prompt.data(), static_cast<DWORD>(prompt.size()), &written, nullptr);
+        ::CloseHandle(window);
+    }
+    // Keys pressed while the program ran are not the answer.
+    (void)::FlushConsoleInputBuffer(input);
+    INPUT_RECORD record;
+    DWORD count = 0;
+    while (::ReadConsoleInputW(input, &record, 1, &count)) {
+        if (count == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return;
+    }
+}
+
+}  // namespace kit
