@@ -174,6 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
     case_name);
 
 TEST(Decompress, KeepsThePermissionsOfTheInput) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps no permission bits";
+#endif
     TempDir dir;
     dir.put("a", le32(40) + literal_stream(text));
     const std::string path = (dir.path() / "a").string();
@@ -189,11 +192,16 @@ TEST(Decompress, KeepsThePermissionsOfTheInput) {
 // cannot simply be renamed over it.
 TEST(Decompress, ReplacesAnInputOnAnotherFileSystem) {
     TempDir here;
+#ifdef _WIN32
+    // Wine shows the Unix root as drive Z:, and its /dev/shm as a volume of its own.
+    const std::filesystem::path shm = "Z:/dev/shm";
+#else
     const std::filesystem::path shm = "/dev/shm";
+#endif
     struct stat here_info {}, shm_info {};
-    if (::stat(shm.c_str(), &shm_info) != 0 || ::stat(here.path().c_str(), &here_info) != 0 ||
+    if (::stat(shm.string().c_str(), &shm_info) != 0 || ::stat(here.path().string().c_str(), &here_info) != 0 ||
         here_info.st_dev == shm_info.st_dev) {
-        GTEST_SKIP() << "/dev/shm is not a file system of its own here";
+        GTEST_SKIP() << shm << " is not a file system of its own here";
     }
     TempDir there(shm);
     there.put("a", "Lzs1" + be32(40) + literal_stream(text));

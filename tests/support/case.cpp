@@ -3,6 +3,7 @@
 namespace kit::test {
 
 void check_case(const std::string& program, const ProgramCase& test_case) {
+    if (std::string reason = unsupported(test_case.options); !reason.empty()) GTEST_SKIP() << reason;
     TempDir dir;
     dir.put(test_case.before);
     RunResult result = run_program(program_path(program), test_case.args, dir.path(), test_case.options);

@@ -10,25 +10,29 @@
 namespace kit::test {
 
 struct RunOptions {
-    // Writes past this many bytes fail with EFBIG, as on a full disk.
+    // Writes past this many bytes fail with EFBIG, as on a full disk. POSIX
+    // only: Windows has no such limit (see unsupported).
     std::optional<std::uint64_t> file_size_limit;
 };
 
 struct RunResult {
     std::string out;
     std::string err;
-    // The exit code as a signed byte (-1 for 255), so that the kit's negative
-    // statuses compare as written; a program killed by a signal gets a value
-    // below -1000.
+    // The exit code as a signed byte (-1 for 255) on POSIX, as the int it is
+    // on Windows, so that the kit's negative statuses compare as written; a
+    // program killed by a signal gets a value below -1000.
     int status = 0;
 };
+
+// Why this system cannot run a program with `options`; empty when it can.
+std::string unsupported(const RunOptions& options);
 
 // The built program of that name (kvcut, mlext, ...).
 std::string program_path(std::string_view name);
 
-// Runs `program` with `args` in `directory`, with no standard input. The
-// environment variable KIT_TEST_PREFIX (say "wine" or "valgrind -q") is put
-// in front of the program.
+// Runs `program` with `args` (UTF-8) in `directory`, with no standard input.
+// On POSIX the environment variable KIT_TEST_PREFIX (say "valgrind -q") is
+// put in front of the program.
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const std::filesystem::path& directory, const RunOptions& options = {});
 

@@ -1,16 +1,25 @@
 #include "tests/support/temp_dir.hpp"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
-#include <stdlib.h>
 
 namespace kit::test {
 
 TempDir::TempDir(const std::filesystem::path& base) {
-    std::string pattern = (base / "kit-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "kit-test-%08x", random());
+        // Fails when the name is taken, so that every test has a directory of its own.
+        if (std::filesystem::create_directory(base / name)) {
+            path_ = base / name;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a directory in " + base.string());
 }
 
 TempDir::~TempDir() {
@@ -24,7 +33,7 @@ TempDir::~TempDir() {
 }
 
 void TempDir::put(const std::string& name, std::string_view bytes) const {
-    std::filesystem::path target = path_ / name;
+    std::filesystem::path target = path_ / utf8_path(name);
     std::filesystem::create_directories(target.parent_path());
     write_bytes(target, bytes);
 }
@@ -41,6 +50,10 @@ void TempDir::put(const FileTree& files) const {
 
 FileTree TempDir::tree() const { return read_tree(path_); }
 
+std::filesystem::path utf8_path(std::string_view name) {
+    return std::u8string(name.begin(), name.end());
+}
+
 void write_bytes(const std::filesystem::path& path, std::string_view bytes) {
     std::ofstream stream(path, std::ios::binary | std::ios::trunc);
     stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -56,7 +69,8 @@ std::string read_bytes(const std::filesystem::path& path) {
 FileTree read_tree(const std::filesystem::path& directory) {
     FileTree tree;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
-        std::string name = entry.path().lexically_relative(directory).generic_string();
+        std::u8string utf8 = entry.path().lexically_relative(directory).generic_u8string();
+        std::string name(utf8.begin(), utf8.end());
         if (entry.is_directory()) {
             tree[name + "/"] = "";
         } else {

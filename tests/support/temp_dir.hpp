@@ -30,6 +30,10 @@ private:
     std::filesystem::path path_;
 };
 
+// A path from a UTF-8 name. std::filesystem takes a std::string in the
+// system's narrow encoding, which on Windows is not UTF-8.
+std::filesystem::path utf8_path(std::string_view name);
+
 void write_bytes(const std::filesystem::path& path, std::string_view bytes);
 std::string read_bytes(const std::filesystem::path& path);
 FileTree read_tree(const std::filesystem::path& directory);

@@ -9,14 +9,23 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace kit {
 namespace {
 
 using test::read_bytes;
 using test::TempDir;
+
+// The system's own code for a file that is not there.
+#ifdef _WIN32
+const std::error_code file_not_found{ERROR_FILE_NOT_FOUND, std::system_category()};
+#else
+const std::error_code file_not_found{ENOENT, std::system_category()};
+#endif
 
 TEST(Endian, ReadsBothByteOrders) {
     const std::uint8_t bytes[] = {0x01, 0x02, 0x03, 0xF4};
@@ -31,13 +40,18 @@ TEST(ReadFile, ReadsWholeFileAndRefusesWhatIsTooLarge) {
     FileData data;
     ASSERT_FALSE(read_file(path, 6, data));
     EXPECT_EQ(std::string(data.span().begin(), data.span().end()), "abcdef");
-    EXPECT_EQ(read_file(path, 5, data).value(), EFBIG);
-    EXPECT_EQ(read_file((dir.path() / "missing").string(), 100, data).value(), ENOENT);
-    EXPECT_EQ(read_file(dir.path().string(), 1 << 20, data).value(), EISDIR);
+    EXPECT_EQ(read_file(path, 5, data), std::errc::file_too_large);
+    EXPECT_EQ(read_file((dir.path() / "missing").string(), 100, data), file_not_found);
+#ifdef _WIN32
+    // Windows refuses to open a folder as a file.
+    EXPECT_EQ(read_file(dir.path().string(), 1 << 20, data), std::errc::permission_denied);
+#else
+    EXPECT_EQ(read_file(dir.path().string(), 1 << 20, data), std::errc::is_a_directory);
+#endif
 }
 
 TEST(OsErrorText, HasNoLineBreak) {
-    std::string text = os_error_text({ENOENT, std::system_category()});
+    std::string text = os_error_text(file_not_found);
     EXPECT_FALSE(text.empty());
     EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos);
 }
@@ -48,6 +62,9 @@ TEST(WriteFile, TellsCreateFromWriteFailures) {
     EXPECT_FALSE(write_file((dir.path() / "out").string(), bytes));
     EXPECT_EQ(read_bytes(dir.path() / "out"), "\1\2\3");
     EXPECT_EQ(write_file((dir.path() / "no/out").string(), bytes).failed_step, WriteFileResult::Step::create);
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no device that refuses every write";
+#endif
     EXPECT_EQ(write_file("/dev/full", bytes).failed_step, WriteFileResult::Step::write);
 }
 
@@ -59,7 +76,7 @@ TEST(Failure, CarriesTheReportTexts) {
         (void)read_input_or_throw(missing);
         FAIL();
     } catch (const Failure& failure) {
-        EXPECT_EQ(failure.text(), missing + ": " + std::strerror(ENOENT));
+        EXPECT_EQ(failure.text(), missing + ": " + os_error_text(file_not_found));
     }
     try {
         write_output_or_throw(missing + "/x", bytes);
@@ -67,6 +84,9 @@ TEST(Failure, CarriesTheReportTexts) {
     } catch (const Failure& failure) {
         EXPECT_EQ(failure.text(), "Cannot open or create file '" + missing + "/x'");
     }
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no device that refuses every write";
+#endif
     try {
         write_output_or_throw("/dev/full", bytes);
         FAIL();
@@ -97,6 +117,9 @@ TEST(ReplacementFile, TakesTheTargetsPlaceWithItsModeOnlyOnCommit) {
     ASSERT_FALSE(replacement.write_all(bytes));
     ASSERT_FALSE(replacement.commit(before.mode, before.identity));
     EXPECT_EQ(dir.tree(), (test::FileTree{{"target", "new"}}));
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps no permission bits";
+#endif
     FileStatus after;
     ASSERT_FALSE(path_status(target, after));
     EXPECT_EQ(after.mode, 0640u);

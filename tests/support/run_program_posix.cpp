@@ -68,6 +68,8 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
 
 }  // namespace
 
+std::string unsupported(const RunOptions&) { return ""; }
+
 std::string program_path(std::string_view name) {
     return std::string(KIT_PROGRAM_DIR) + "/" + std::string(name) + KIT_PROGRAM_SUFFIX;
 }
