@@ -1,3 +1,11 @@
+# kit_library(NAME SOURCES...): the logic of a program, or a part shared by
+# several, as a library that the programs, the tests and the fuzzers link.
+function(kit_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC kitutil)
+endfunction()
+
 # kit_program(NAME SOURCES... [LIBS libs...]): one of the kit's command-line
 # programs, installed into bin/.
 function(kit_program name)
