@@ -13,6 +13,9 @@ struct RunOptions {
     // Writes past this many bytes fail with EFBIG, as on a full disk. POSIX
     // only: Windows has no such limit (see unsupported).
     std::optional<std::uint64_t> file_size_limit;
+    // Standard output is a device on which every write fails (/dev/full), as a
+    // report redirected to a full disk; out is then empty.
+    bool failing_stdout = false;
 };
 
 struct RunResult {

@@ -27,7 +27,8 @@ std::vector<std::string> command_prefix() {
 [[noreturn]] void exec_child(const std::vector<std::string>& argv, const std::filesystem::path& directory,
                              const RunOptions& options, int out, int err) {
     int in = ::open("/dev/null", O_RDONLY);
-    if (in < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
+    if (options.failing_stdout) out = ::open("/dev/full", O_WRONLY);
+    if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
     if (options.file_size_limit) {
         std::signal(SIGXFSZ, SIG_IGN);

@@ -56,7 +56,8 @@ void read_all(HANDLE pipe, std::string& sink) {
 }  // namespace
 
 std::string unsupported(const RunOptions& options) {
-    return options.file_size_limit ? "Windows has no limit on the size of a process's files" : "";
+    if (options.file_size_limit) return "Windows has no limit on the size of a process's files";
+    return options.failing_stdout ? "Windows has no device on which every write fails" : "";
 }
 
 std::string program_path(std::string_view name) {
