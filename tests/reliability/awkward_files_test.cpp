@@ -1,0 +1,169 @@
+// What batches meet: inputs that are directories, outputs whose names a
+// directory holds, names with spaces and UTF-8, and the temporary file of
+// the decompressors left from an earlier run or used as a name.
+#include "tests/reliability/fixtures.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kit::test {
+namespace {
+
+const std::string no_file_undelta = bytes({0x83, 0x74, 0x83, 0x40, 0x83, 0x43, 0x83, 0x8B, 0x82, 0xAA, 0x91,
+                                           0xB6, 0x8D, 0xDD, 0x82, 0xB5, 0x82, 0xDC, 0x82, 0xB9, 0x82, 0xF1}) +
+                                    " (";
+const std::string cannot_write_undelta = bytes({0x83, 0x74, 0x83, 0x40, 0x83, 0x43, 0x83, 0x8B, 0x82, 0xC9, 0x8F, 0x91,
+                                                0x82, 0xAB, 0x8D, 0x9E, 0x82, 0xDF, 0x82, 0xDC, 0x82, 0xB9, 0x82, 0xF1,
+                                                0x82, 0xC5, 0x82, 0xB5, 0x82, 0xBD}) +
+                                         " (";
+
+const std::string spaced_utf8 = "m\xC3\xBAsica de fondo \xE2\x99\xAA.bin";
+const std::string utf8_folder = "d\xC3\xAD" "a 2/";
+
+const std::string piece0 = "Lzs1" + std::string(20, 'a');
+const std::string piece1 = "Lzs1" + std::string(10, 'b');
+const std::string container = piece0 + piece1;
+
+const ReliabilityCase kvcut_cases[] = {
+    {"kvcut",
+     {.name = "container_is_a_directory",
+      .before = {{"ALL_ZMD.DAT/", ""}},
+      .out = "catch ALL_ZMD.DAT: Is a directory\n",
+      .after = {{"ALL_ZMD.DAT/", ""}}}},
+    {"kvcut",
+     {.name = "piece_name_is_a_directory",
+      .before = {{"ALL_ZMD.DAT", container}, {"BGM01.ZMD/", ""}},
+      .out = kvcut_header + kvcut_line(24, 0, "BGM00.ZMD") + kvcut_line(14, 24, "BGM01.ZMD") +
+             "catch Cannot open or create file 'BGM01.ZMD'\n",
+      .after = {{"ALL_ZMD.DAT", container}, {"BGM00.ZMD", piece0}, {"BGM01.ZMD/", ""}}}},
+};
+
+// Eleven bytes: a member's name holds twelve at most.
+const std::string member_name = "canci\xC3\xB3n 1";
+const std::string members = table_archive({{member_name, 32}}, 37, "hello");
+const std::string into_directory = table_archive({{"a.bin", 48}, {"sub", 49}}, 50, "xy");
+
+const ReliabilityCase mlcut_cases[] = {
+    {"mlcut",
+     {.name = "names_with_spaces_and_utf8",
+      .args = {"\xC3\xA1lbum 1.arc"},
+      .before = {{"\xC3\xA1lbum 1.arc", members}},
+      .out = mlcut_member(0, 32, 37, member_name),
+      .after = {{"\xC3\xA1lbum 1.arc", members}, {member_name, "hello"}}}},
+    {"mlcut",
+     {.name = "archive_that_is_a_directory_is_skipped",
+      .args = {"dir", "one.arc"},
+      .before = {{"dir/", ""}, {"one.arc", members}},
+      .out = "catch dir: Is a directory\n" + mlcut_member(0, 32, 37, member_name),
+      .after = {{"dir/", ""}, {"one.arc", members}, {member_name, "hello"}}}},
+    {"mlcut",
+     {.name = "member_name_that_is_a_directory",
+      .args = {"one.arc"},
+      .before = {{"one.arc", into_directory}, {"sub/", ""}},
+      .out = mlcut_member(0, 48, 49, "a.bin") + mlcut_member(1, 49, 50, "sub") +
+             "catch Cannot open or create file 'sub'\n",
+      .after = {{"one.arc", into_directory}, {"a.bin", "x"}, {"sub/", ""}}}},
+};
+
+const std::string content = sample_text(500);
+
+std::vector<ReliabilityCase> decompressor_cases() {
+    std::vector<ReliabilityCase> cases;
+    for (const std::string program : {"mlext", "drext"}) {
+        const std::string input = program == "mlext" ? mlext_input(content) : drext_input(content);
+        const std::size_t header = program == "mlext" ? 4 : 8;
+        auto report = [&](const std::string& name) {
+            return decompress_report(program, name, input.size() - header, static_cast<std::uint32_t>(content.size()));
+        };
+        const std::string banner = decompress_banner(program);
+        const std::string leftover = "left from a failed run";
+        // A file of another folder that bears the temporary file's name is no temporary file.
+        cases.push_back({program,
+                         {.name = "input_in_a_folder_named_like_the_temp_file",
+                          .args = {"sub/@@TMP@@.DAT"},
+                          .before = {{"sub/@@TMP@@.DAT", input}},
+                          .out = report("sub/@@TMP@@.DAT") + complete,
+                          .after = {{"sub/", ""}, {"sub/@@TMP@@.DAT", content}}}});
+        cases.push_back({program,
+                         {.name = "input_that_is_the_temp_file",
+                          .args = {"@@TMP@@.DAT"},
+                          .before = {{"@@TMP@@.DAT", input}},
+                          .out = report("@@TMP@@.DAT").substr(0, report("@@TMP@@.DAT").rfind("original")) +
+                                 "error: can't open tempfile\n",
+                          .status = -3,
+                          .after = {{"@@TMP@@.DAT", input}}}});
+        // The temporary file is made only once the input is known to be a stream: until then a leftover stays.
+        cases.push_back({program,
+                         {.name = "missing_input_leaves_leftover_temp_file",
+                          .args = {"gone"},
+                          .before = {{"@@TMP@@.DAT", leftover}},
+                          .out = banner + "error: can't open gone\n",
+                          .status = -2,
+                          .after = {{"@@TMP@@.DAT", leftover}}}});
+        cases.push_back({program,
+                         {.name = "short_input_leaves_leftover_temp_file",
+                          .args = {"a"},
+                          .before = {{"a", "abc"}, {"@@TMP@@.DAT", leftover}},
+                          .out = banner + "filename: a\nerror: a is too short for its header\n",
+                          .status = -6,
+                          .after = {{"a", "abc"}, {"@@TMP@@.DAT", leftover}}}});
+        cases.push_back({program,
+                         {.name = "input_that_is_a_directory",
+                          .args = {"dir"},
+                          .before = {{"dir/", ""}, {"@@TMP@@.DAT", leftover}},
+                          .out = banner + "error: can't open dir\n",
+                          .status = -2,
+                          .after = {{"dir/", ""}, {"@@TMP@@.DAT", leftover}}}});
+        cases.push_back({program,
+                         {.name = "name_with_spaces_and_utf8_in_a_folder",
+                          .args = {utf8_folder + spaced_utf8},
+                          .before = {{utf8_folder + spaced_utf8, input}},
+                          .out = report(utf8_folder + spaced_utf8) + complete,
+                          .after = {{utf8_folder, ""}, {utf8_folder + spaced_utf8, content}}}});
+    }
+    return cases;
+}
+
+const std::string delta = bytes({0x41, 0x01, 0x01, 0xFF});
+const std::string summed = bytes({0x41, 0x42, 0x43, 0x42});
+
+const ReliabilityCase undelta_cases[] = {
+    {"undelta",
+     {.name = "names_with_spaces_and_utf8_in_place",
+      .args = {spaced_utf8},
+      .before = {{spaced_utf8, delta}},
+      .after = {{spaced_utf8, summed}}}},
+    {"undelta",
+     {.name = "names_with_spaces_and_utf8_to_second_file",
+      .args = {spaced_utf8, utf8_folder + "salida \xE2\x99\xAA"},
+      .before = {{spaced_utf8, delta}, {utf8_folder, ""}},
+      .after = {{spaced_utf8, delta}, {utf8_folder, ""}, {utf8_folder + "salida \xE2\x99\xAA", summed}}}},
+    {"undelta",
+     {.name = "output_that_is_a_directory",
+      .args = {"in", "dir"},
+      .before = {{"in", delta}, {"dir/", ""}},
+      .out = cannot_write_undelta + "dir\n",
+      .status = 1,
+      .after = {{"in", delta}, {"dir/", ""}}}},
+    // The result is written beside the input under a name of its own; the user's files by such names stay.
+    {"undelta",
+     {.name = "in_place_beside_files_named_like_its_own",
+      .args = {"in"},
+      .before = {{"in", delta}, {"in.tmp", "mine"}, {"in.tmp1", "mine too"}},
+      .after = {{"in", summed}, {"in.tmp", "mine"}, {"in.tmp1", "mine too"}}}},
+    {"undelta",
+     {.name = "input_in_a_missing_folder",
+      .args = {"no/in", "out"},
+      .out = no_file_undelta + "no/in\n",
+      .status = 1}},
+};
+
+class AwkwardFiles : public testing::TestWithParam<ReliabilityCase> {};
+TEST_P(AwkwardFiles, AreHandled) { check_case(GetParam().program, GetParam().run); }
+
+INSTANTIATE_TEST_SUITE_P(Kvcut, AwkwardFiles, testing::ValuesIn(kvcut_cases), reliability_case_name);
+INSTANTIATE_TEST_SUITE_P(Mlcut, AwkwardFiles, testing::ValuesIn(mlcut_cases), reliability_case_name);
+INSTANTIATE_TEST_SUITE_P(Decompressors, AwkwardFiles, testing::ValuesIn(decompressor_cases()), reliability_case_name);
+INSTANTIATE_TEST_SUITE_P(Undelta, AwkwardFiles, testing::ValuesIn(undelta_cases), reliability_case_name);
+
+}  // namespace
+}  // namespace kit::test

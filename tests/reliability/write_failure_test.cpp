@@ -1,0 +1,147 @@
+// A full disk under every program: writes fail with EFBIG once a file
+// reaches the limit. An input is replaced only by its complete result, and a
+// failed output is reported.
+#include "tests/reliability/fixtures.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kit::test {
+namespace {
+
+const std::string cannot_write_undelta = bytes({0x83, 0x74, 0x83, 0x40, 0x83, 0x43, 0x83, 0x8B, 0x82, 0xC9, 0x8F, 0x91,
+                                                0x82, 0xAB, 0x8D, 0x9E, 0x82, 0xDF, 0x82, 0xDC, 0x82, 0xB9, 0x82, 0xF1,
+                                                0x82, 0xC5, 0x82, 0xB5, 0x82, 0xBD}) +
+                                         " (";
+
+std::vector<ReliabilityCase> decompressor_cases() {
+    std::vector<ReliabilityCase> cases;
+    // Longer than the decoder's 256 KiB of output between writes, so that a write fails after one has gone out.
+    const std::string content = sample_text(300000);
+    const auto size = static_cast<std::uint32_t>(content.size());
+    for (const std::string program : {"mlext", "drext"}) {
+        const std::string input = program == "mlext" ? mlext_input(content) : drext_input(content);
+        const std::size_t compressed = input.size() - (program == "mlext" ? 4 : 8);
+        const std::string report = decompress_report(program, "a.bin", compressed, size);
+        const std::string failed = report + "error: can't write tempfile\n";
+        cases.push_back({program,
+                         {.name = "result_fits_exactly",
+                          .args = {"a.bin"},
+                          .before = {{"a.bin", input}},
+                          .out = report + complete,
+                          .after = {{"a.bin", content}},
+                          .options = {.file_size_limit = size}}});
+        cases.push_back({program,
+                         {.name = "one_byte_short_keeps_input",
+                          .args = {"a.bin"},
+                          .before = {{"a.bin", input}},
+                          .out = failed,
+                          .status = -4,
+                          .after = {{"a.bin", input}},
+                          .options = {.file_size_limit = size - 1}}});
+        cases.push_back({program,
+                         {.name = "second_write_fails_keeps_input",
+                          .args = {"a.bin"},
+                          .before = {{"a.bin", input}, {"@@TMP@@.DAT", "left from a failed run"}},
+                          .out = failed,
+                          .status = -4,
+                          .after = {{"a.bin", input}},
+                          .options = {.file_size_limit = 256 * 1024 + 1000}}});
+    }
+    return cases;
+}
+
+// Two pieces of 24 and 64 bytes after four bytes that belong to none.
+const std::string piece0 = "Lzs1" + std::string(20, 'a');
+const std::string piece1 = "Lzs1" + std::string(60, 'b');
+const std::string container = "head" + piece0 + piece1;
+
+const ReliabilityCase kvcut_cases[] = {
+    {"kvcut",
+     {.name = "pieces_fit_exactly",
+      .before = {{"ALL_ZMD.DAT", container}},
+      .out = kvcut_header + kvcut_line(24, 4, "BGM00.ZMD") + kvcut_line(64, 28, "BGM01.ZMD") + kvcut_rule,
+      .after = {{"ALL_ZMD.DAT", container}, {"BGM00.ZMD", piece0}, {"BGM01.ZMD", piece1}},
+      .options = {.file_size_limit = 64}}},
+    // The piece that failed keeps what reached it; the one before it is whole.
+    {"kvcut",
+     {.name = "second_piece_fails",
+      .before = {{"ALL_ZMD.DAT", container}},
+      .out = kvcut_header + kvcut_line(24, 4, "BGM00.ZMD") + kvcut_line(64, 28, "BGM01.ZMD") +
+             "catch unable to write to stream\n",
+      .after = {{"ALL_ZMD.DAT", container}, {"BGM00.ZMD", piece0}, {"BGM01.ZMD", piece1.substr(0, 40)}},
+      .options = {.file_size_limit = 40}}},
+};
+
+// The second member of the first archive fails; the batch goes on with the next archive.
+const std::string first_archive = table_archive({{"a.bin", 48}, {"b.bin", 58}}, 118, sample_text(70));
+const std::string second_archive = table_archive({{"c.bin", 32}}, 37, "hello");
+
+const ReliabilityCase mlcut_cases[] = {
+    {"mlcut",
+     {.name = "second_member_fails_next_archive_goes_on",
+      .args = {"one.arc", "two.arc"},
+      .before = {{"one.arc", first_archive}, {"two.arc", second_archive}},
+      .out = mlcut_member(0, 48, 58, "a.bin") + mlcut_member(1, 58, 118, "b.bin") +
+             "catch unable to write to stream\n" + mlcut_member(0, 32, 37, "c.bin"),
+      .after = {{"one.arc", first_archive},
+                {"two.arc", second_archive},
+                {"a.bin", first_archive.substr(48, 10)},
+                {"b.bin", first_archive.substr(58, 40)},
+                {"c.bin", "hello"}},
+      .options = {.file_size_limit = 40}}},
+    {"mlcut",
+     {.name = "members_fit_exactly",
+      .args = {"one.arc"},
+      .before = {{"one.arc", first_archive}},
+      .out = mlcut_member(0, 48, 58, "a.bin") + mlcut_member(1, 58, 118, "b.bin"),
+      .after = {{"one.arc", first_archive},
+                {"a.bin", first_archive.substr(48, 10)},
+                {"b.bin", first_archive.substr(58, 60)}},
+      .options = {.file_size_limit = 60}}},
+};
+
+const std::string delta = bytes({0x10, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01});
+const std::string summed = bytes({0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19});
+
+const ReliabilityCase undelta_cases[] = {
+    {"undelta",
+     {.name = "in_place_fits_exactly",
+      .args = {"in"},
+      .before = {{"in", delta}},
+      .after = {{"in", summed}},
+      .options = {.file_size_limit = 10}}},
+    // The result is written beside the input first; a file of the user's own by the name it would take stays.
+    {"undelta",
+     {.name = "in_place_one_byte_short_keeps_input_and_neighbour",
+      .args = {"in"},
+      .before = {{"in", delta}, {"in.tmp", "the user's own"}},
+      .out = cannot_write_undelta + "in\n",
+      .status = 1,
+      .after = {{"in", delta}, {"in.tmp", "the user's own"}},
+      .options = {.file_size_limit = 9}}},
+    {"undelta",
+     {.name = "second_file_fits_exactly",
+      .args = {"in", "out"},
+      .before = {{"in", delta}},
+      .after = {{"in", delta}, {"out", summed}},
+      .options = {.file_size_limit = 10}}},
+    {"undelta",
+     {.name = "second_file_one_byte_short_is_reported",
+      .args = {"in", "out"},
+      .before = {{"in", delta}},
+      .out = cannot_write_undelta + "out\n",
+      .status = 1,
+      .after = {{"in", delta}, {"out", summed.substr(0, 9)}},
+      .options = {.file_size_limit = 9}}},
+};
+
+class WriteFailure : public testing::TestWithParam<ReliabilityCase> {};
+TEST_P(WriteFailure, LosesNoData) { check_case(GetParam().program, GetParam().run); }
+
+INSTANTIATE_TEST_SUITE_P(Kvcut, WriteFailure, testing::ValuesIn(kvcut_cases), reliability_case_name);
+INSTANTIATE_TEST_SUITE_P(Mlcut, WriteFailure, testing::ValuesIn(mlcut_cases), reliability_case_name);
+INSTANTIATE_TEST_SUITE_P(Decompressors, WriteFailure, testing::ValuesIn(decompressor_cases()), reliability_case_name);
+INSTANTIATE_TEST_SUITE_P(Undelta, WriteFailure, testing::ValuesIn(undelta_cases), reliability_case_name);
+
+}  // namespace
+}  // namespace kit::test
