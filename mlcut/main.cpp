@@ -2,4 +2,6 @@
 #include "util/arguments.hpp"
 #include "util/console.hpp"
 
-int main(int argc, char** argv) { return kit::finish_console(kit::run_mlcut(kit::command_line(argc, argv))); }
+int main(int argc, char** argv) {
+    return kit::finish_console(kit::run_mlcut(kit::expand_wildcards(kit::command_line(argc, argv))));
+}
