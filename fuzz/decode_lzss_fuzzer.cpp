@@ -1,10 +1,14 @@
 // The LZSS decoder on arbitrary streams, sizes, read splits and failing
 // writes, in both addressings, against the plain byte-at-a-time decoder.
 //
-// Input: an 8-byte control header, then the stream.
+// Input: a 9-byte control header, then the stream.
 //   [0]    bit 0: Absolute addressing; bit 1: the compressed size falls short
 //          of the stream by [1] bytes; bit 2: it claims [1] bytes more than
-//          the source holds; bit 3: writes fail once 16 * [3] bytes are out
+//          the source holds; bit 3: writes fail once 16 * [3]^2 bytes are out;
+//          bit 4: 3400 + [8] fixed groups go before the stream, so that it
+//          meets the end of the decoder's 256 KiB of output with a history of
+//          varied bytes; bit 5 with bit 4: 20100 + [8], for the end of its
+//          256 KiB of stream
 //   [2]    the most bytes one read hands out (0: no limit)
 //   [4..7] the original size, little-endian
 #include "lzss/decode_lzss.hpp"
@@ -13,8 +17,10 @@
 #include "util/endian.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 namespace kit {
 namespace {
@@ -47,6 +53,31 @@ std::uint64_t most_produced(std::uint64_t n) {
     return n / 17 * 144 + (rest == 0 ? 0 : (rest - 1) / 2 * 18 + (rest - 1) % 2);
 }
 
+// Four literals and four references of every length and reach: 76 bytes from 13.
+constexpr std::size_t fixed_group_size = 13;
+// Just short of the decoder's first write of 256 KiB, and of its first 256 KiB of stream.
+constexpr std::size_t groups_to_output_end = 3400;
+constexpr std::size_t groups_to_stream_end = 20100;
+
+void append_fixed_group(std::vector<std::uint8_t>& stream, std::size_t group) {
+    stream.push_back(0x0F);
+    for (std::size_t item = 0; item < 4; ++item) stream.push_back(static_cast<std::uint8_t>(group * 7 + item));
+    for (std::size_t item = 0; item < 4; ++item) {
+        const std::size_t field = (group * 37 + item * 511) % 4096;
+        stream.push_back(static_cast<std::uint8_t>(field));
+        stream.push_back(static_cast<std::uint8_t>((field >> 4 & 0xF0) | (group + item) % 16));
+    }
+}
+
+std::span<const std::uint8_t> fixed_groups(std::size_t groups) {
+    static const std::vector<std::uint8_t> stream = [] {
+        std::vector<std::uint8_t> stream;
+        for (std::size_t group = 0; group < groups_to_stream_end + 255; ++group) append_fixed_group(stream, group);
+        return stream;
+    }();
+    return std::span(stream).first(groups * fixed_group_size);
+}
+
 void check(bool condition, const char* what) {
     if (!condition) {
         std::fprintf(stderr, "decode_lzss: %s\n", what);
@@ -59,15 +90,23 @@ void check(bool condition, const char* what) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kit;
-    if (size < 8) return 0;
+    if (size < 9) return 0;
     const std::uint8_t control = data[0];
     const LzssAddressing addressing = control & 1 ? LzssAddressing::Absolute : LzssAddressing::Relative;
-    const std::span<const std::uint8_t> stream(data + 8, size - 8);
+    std::span<const std::uint8_t> stream(data + 9, size - 9);
+    std::unique_ptr<std::uint8_t[]> joined;
+    if (control & 16) {
+        const std::span<const std::uint8_t> fixed = fixed_groups((control & 32 ? groups_to_stream_end : groups_to_output_end) + data[8]);
+        // Exactly as long as the stream, so that a read past it is a sanitizer finding.
+        joined = std::make_unique<std::uint8_t[]>(fixed.size() + stream.size());
+        std::copy(stream.begin(), stream.end(), std::copy(fixed.begin(), fixed.end(), joined.get()));
+        stream = {joined.get(), fixed.size() + stream.size()};
+    }
     std::uint64_t compressed_size = stream.size();
     if (control & 2) compressed_size -= std::min<std::uint64_t>(data[1], compressed_size);
     if (control & 4) compressed_size += data[1];
     const std::size_t piece = data[2] == 0 ? SIZE_MAX : data[2];
-    const std::size_t write_limit = control & 8 ? std::size_t{data[3]} * 16 : SIZE_MAX;
+    const std::size_t write_limit = control & 8 ? std::size_t{data[3]} * data[3] * 16 : SIZE_MAX;
     const std::uint32_t original_size = load_le32(data + 4);
 
     MemorySource source(stream, piece);
