@@ -96,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::span<const std::uint8_t> stream(data + 9, size - 9);
     std::unique_ptr<std::uint8_t[]> joined;
     if (control & 16) {
-        const std::span<const std::uint8_t> fixed = fixed_groups((control & 32 ? groups_to_stream_end : groups_to_output_end) + data[8]);
+        const std::size_t groups = (control & 32 ? groups_to_stream_end : groups_to_output_end) + data[8];
+        const std::span<const std::uint8_t> fixed = fixed_groups(groups);
         // Exactly as long as the stream, so that a read past it is a sanitizer finding.
         joined = std::make_unique<std::uint8_t[]>(fixed.size() + stream.size());
         std::copy(stream.begin(), stream.end(), std::copy(fixed.begin(), fixed.end(), joined.get()));
