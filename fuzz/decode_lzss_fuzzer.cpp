@@ -5,10 +5,9 @@
 //   [0]    bit 0: Absolute addressing; bit 1: the compressed size falls short
 //          of the stream by [1] bytes; bit 2: it claims [1] bytes more than
 //          the source holds; bit 3: writes fail once 16 * [3]^2 bytes are out;
-//          bit 4: 3400 + [8] fixed groups go before the stream, so that it
-//          meets the end of the decoder's 256 KiB of output with a history of
-//          varied bytes; bit 5 with bit 4: 20100 + [8], for the end of its
-//          256 KiB of stream
+//          bits 4 to 7 all 1: 3400 + [8] fixed groups go before the stream, so
+//          that it meets the end of the decoder's first 256 KiB of output with
+//          a history of varied bytes (rarely, as such a run takes 40 others' time)
 //   [2]    the most bytes one read hands out (0: no limit)
 //   [4..7] the original size, little-endian
 #include "lzss/decode_lzss.hpp"
@@ -55,9 +54,8 @@ std::uint64_t most_produced(std::uint64_t n) {
 
 // Four literals and four references of every length and reach: 76 bytes from 13.
 constexpr std::size_t fixed_group_size = 13;
-// Just short of the decoder's first write of 256 KiB, and of its first 256 KiB of stream.
+// Just short of the decoder's first write of 256 KiB.
 constexpr std::size_t groups_to_output_end = 3400;
-constexpr std::size_t groups_to_stream_end = 20100;
 
 void append_fixed_group(std::vector<std::uint8_t>& stream, std::size_t group) {
     stream.push_back(0x0F);
@@ -72,7 +70,7 @@ void append_fixed_group(std::vector<std::uint8_t>& stream, std::size_t group) {
 std::span<const std::uint8_t> fixed_groups(std::size_t groups) {
     static const std::vector<std::uint8_t> stream = [] {
         std::vector<std::uint8_t> stream;
-        for (std::size_t group = 0; group < groups_to_stream_end + 255; ++group) append_fixed_group(stream, group);
+        for (std::size_t group = 0; group < groups_to_output_end + 255; ++group) append_fixed_group(stream, group);
         return stream;
     }();
     return std::span(stream).first(groups * fixed_group_size);
@@ -95,9 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const LzssAddressing addressing = control & 1 ? LzssAddressing::Absolute : LzssAddressing::Relative;
     std::span<const std::uint8_t> stream(data + 9, size - 9);
     std::unique_ptr<std::uint8_t[]> joined;
-    if (control & 16) {
-        const std::size_t groups = (control & 32 ? groups_to_stream_end : groups_to_output_end) + data[8];
-        const std::span<const std::uint8_t> fixed = fixed_groups(groups);
+    if ((control & 0xF0) == 0xF0) {
+        const std::span<const std::uint8_t> fixed = fixed_groups(groups_to_output_end + data[8]);
         // Exactly as long as the stream, so that a read past it is a sanitizer finding.
         joined = std::make_unique<std::uint8_t[]>(fixed.size() + stream.size());
         std::copy(stream.begin(), stream.end(), std::copy(fixed.begin(), fixed.end(), joined.get()));

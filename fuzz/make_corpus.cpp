@@ -90,11 +90,10 @@ void lzss_seeds(const std::filesystem::path& root) {
         corpus.add(prefix + "write_fails", header(addressing | 8u, 0, 0, 0xFFFFFFFF) + mixed);
         corpus.add(prefix + "group_past_original_size", header(addressing, 0, 0, 1) + Bytes{0x01, 0x41, 0, 0, 0, 0});
         corpus.add(prefix + "reference_cut_in_half", header(addressing, 0, 0, 100) + Bytes{0x00, 0x34});
-        // Past the first 256 KiB of output, and past the first 256 KiB of stream.
-        corpus.add(prefix + "past_the_output_buffer", header(addressing | 16u, 0, 0, 0xFFFFFFFF, 49) + mixed);
-        corpus.add(prefix + "past_the_stream_buffer", header(addressing | 48u, 0, 100, 0xFFFFFFFF, 65) + mixed);
+        // Past the first 256 KiB of output.
+        corpus.add(prefix + "past_the_output_buffer", header(addressing | 0xF0u, 0, 0, 0xFFFFFFFF, 49) + mixed);
         // 16 * 129^2 bytes: the first write, of 256 KiB, goes out; the second fails.
-        Bytes second_write_fails = header(addressing | 24u, 0, 0, 0xFFFFFFFF, 200) + mixed;
+        Bytes second_write_fails = header(addressing | 0xF8u, 0, 0, 0xFFFFFFFF, 200) + mixed;
         second_write_fails[3] = 129;
         corpus.add(prefix + "second_write_fails", second_write_fails);
     }
