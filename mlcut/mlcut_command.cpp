@@ -36,7 +36,7 @@ void list_member(const TableMember& member) {
 
 void write_member(const TableMember& member) {
     const std::string name(member.name);
-    if (!names_plain_file(name)) throw Failure("Cannot open or create file '" + name + "'");
+    if (!names_plain_file(name)) throw cannot_create_failure(name);
     if (!member.data) {
         // The file is created before the bounds are checked, so such a member leaves it empty.
         write_output_or_throw(name, {});

@@ -23,10 +23,12 @@ FileData read_input_or_throw(const std::string& name) {
     return data;
 }
 
+Failure cannot_create_failure(const std::string& name) { return Failure("Cannot open or create file '" + name + "'"); }
+
 void write_output_or_throw(const std::string& name, std::span<const std::uint8_t> bytes) {
     switch (write_file(name, bytes).failed_step) {
     case WriteFileResult::Step::done: return;
-    case WriteFileResult::Step::create: throw Failure("Cannot open or create file '" + name + "'");
+    case WriteFileResult::Step::create: throw cannot_create_failure(name);
     case WriteFileResult::Step::write: throw Failure("unable to write to stream");
     }
 }

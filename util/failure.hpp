@@ -28,6 +28,9 @@ void report_caught(const Failure& failure);
 // name and the OS text ("NAME: text"), or with no text when memory is short.
 [[nodiscard]] FileData read_input_or_throw(const std::string& name);
 
+// The failure of an output file that cannot be created or opened for writing.
+[[nodiscard]] Failure cannot_create_failure(const std::string& name);
+
 // Writes one output file in full. Throws a Failure with
 // "Cannot open or create file 'NAME'" or "unable to write to stream".
 void write_output_or_throw(const std::string& name, std::span<const std::uint8_t> bytes);
