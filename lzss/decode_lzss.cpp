@@ -39,6 +39,11 @@ public:
     [[nodiscard]] std::uint64_t unread() const { return unread_; }
     std::uint8_t take() { return *next_++; }
 
+    // For decoding in place: the buffered bytes, of which those before `next` are taken.
+    [[nodiscard]] const std::uint8_t* next() const { return next_; }
+    [[nodiscard]] const std::uint8_t* end() const { return end_; }
+    void advance_to(const std::uint8_t* next) { next_ += next - next_; }
+
 private:
     ByteSource& source_;
     std::uint64_t unread_;
@@ -65,18 +70,36 @@ void decode_reference(LzssWindow& window, std::uint8_t b0, std::uint8_t b1) {
     window.copy(distance_of<addressing>(b0, b1, window.produced()), (b1 & 0x0Fu) + 3u);
 }
 
-// One group with every item wholly in the buffer: no end can come inside it.
+// Groups with every item wholly in the buffer, so that no end can come inside
+// one, for as long as the buffer holds a whole group and the window may start
+// one. It works on local copies of both positions: a byte store may alias any
+// object, so positions kept in the reader and the window would be stored and
+// loaded again around every byte.
 template <LzssAddressing addressing>
-void decode_whole_group(StreamReader& stream, LzssWindow& window) {
-    unsigned flags = stream.take();
-    for (int item = 0; item < 8; ++item, flags >>= 1) {
-        if (flags & 1) {
-            window.put(stream.take());
-        } else {
-            std::uint8_t b0 = stream.take();
-            decode_reference<addressing>(window, b0, stream.take());
+void decode_whole_groups(StreamReader& stream, LzssWindow& window, std::uint32_t original_size) {
+    const std::uint8_t* in = stream.next();
+    const std::uint8_t* const in_end = stream.end();
+    std::uint8_t* out = window.next();
+    std::uint8_t* const first = out;
+    const std::uint64_t produced_at_first = window.produced();
+    const std::uint8_t* const out_limit = window.group_limit(original_size);
+    while (static_cast<std::size_t>(in_end - in) >= max_group && out < out_limit) {
+        unsigned flags = *in++;
+        for (int item = 0; item < 8; ++item, flags >>= 1) {
+            if (flags & 1) {
+                *out++ = *in++;
+            } else {
+                const std::uint8_t b0 = in[0];
+                const std::uint8_t b1 = in[1];
+                in += 2;
+                const std::uint64_t produced = produced_at_first + static_cast<std::size_t>(out - first);
+                copy_back(out, distance_of<addressing>(b0, b1, produced));
+                out += (b1 & 0x0Fu) + 3u;
+            }
         }
     }
+    stream.advance_to(in);
+    window.advance_to(out);
 }
 
 // A group near the end of the stream. The decoding ends after the item that
@@ -113,7 +136,7 @@ LzssResult decode(ByteSource& input, std::uint32_t compressed_size, ByteSink& ou
         if ((result.read_error = stream->refill())) break;
         if (stream->available() == 0) break;
         if (stream->available() >= max_group) {
-            decode_whole_group<addressing>(*stream, *window);
+            decode_whole_groups<addressing>(*stream, *window, original_size);
         } else if (decode_last_group<addressing>(*stream, *window)) {
             break;
         }

@@ -8,6 +8,30 @@
 
 namespace kit {
 
+// Copies a reference from `distance` (1 to 4096) back, as a copy byte by byte
+// would: where the source overlaps the target, the bytes just written repeat.
+// It writes copy_extent bytes whatever the reference's length (3 to 18); those
+// beyond it lie ahead of the write position and are rewritten before anything
+// reads them, since every source lies behind it.
+inline constexpr std::size_t copy_extent = 24;
+
+inline void copy_back(std::uint8_t* target, std::size_t distance) {
+    const std::uint8_t* source = target - distance;
+    if (distance == 1) {
+        std::memset(target, *source, copy_extent);  // a run of the last byte
+        return;
+    }
+    std::size_t done = 0;
+    if (distance < 8) {
+        for (; done < 8; ++done) target[done] = source[done];
+        // The bytes repeat every `distance`, so the smallest multiple of it from 8 up serves as well, and lies
+        // far enough back that a block of eight never reads what it writes.
+        static constexpr std::uint8_t wider[8] = {0, 8, 8, 9, 8, 10, 12, 14};
+        source = target - wider[distance];
+    }
+    for (; done < copy_extent; done += 8) std::memcpy(target + done, source + done, 8);
+}
+
 // The 4096-byte history of the decoder, kept as the tail of a linear output
 // buffer: a reference is then a plain distance back, whatever the addressing,
 // and the produced bytes leave in large writes. Starts as 4096 zero bytes.
@@ -15,9 +39,9 @@ class LzssWindow {
 public:
     static constexpr std::size_t history = 4096;
     static constexpr std::size_t chunk = 256 * 1024;
-    // A whole group (eight references of 18 bytes) fits behind a full chunk,
-    // and a copy may overrun by a block of 16.
-    static constexpr std::size_t slack = 8 * 18 + 16;
+    // A group that starts just before the end of a chunk writes up to eight references of 18 bytes behind
+    // it, the last of which may write copy_extent bytes.
+    static constexpr std::size_t slack = 7 * 18 + copy_extent;
 
     [[nodiscard]] bool full() const { return position_ >= history + chunk; }
     [[nodiscard]] std::span<const std::uint8_t> pending() const {
@@ -33,21 +57,20 @@ public:
         position_ = flushed_ = history;
     }
 
+    // For decoding in place: where the next byte goes, and how far groups may start from there: up to the
+    // end of the chunk, and not once `original_size` bytes are produced.
+    [[nodiscard]] std::uint8_t* next() { return buffer_.data() + position_; }
+    [[nodiscard]] const std::uint8_t* group_limit(std::uint64_t original_size) {
+        const std::uint64_t wanted = original_size - std::min<std::uint64_t>(original_size, produced());
+        return buffer_.data() + std::min<std::uint64_t>(history + chunk, position_ + wanted);
+    }
+    // Every byte before `next` has been stored.
+    void advance_to(const std::uint8_t* next) { position_ = static_cast<std::size_t>(next - buffer_.data()); }
+
     void put(std::uint8_t byte) { buffer_[position_++] = byte; }
 
-    // Copies `length` (3 to 18) bytes from `distance` (1 to 4096) back, byte
-    // by byte in effect, so that a source overlapping the bytes written
-    // repeats them.
     void copy(std::size_t distance, std::size_t length) {
-        std::uint8_t* target = buffer_.data() + position_;
-        const std::uint8_t* source = target - distance;
-        if (distance >= 16) {
-            // The second block may take bytes beyond the reference; they are rewritten before anything reads them.
-            std::memcpy(target, source, 16);
-            if (length > 16) std::memcpy(target + 16, source + 16, 2);
-        } else {
-            for (std::size_t i = 0; i < length; ++i) target[i] = source[i];
-        }
+        copy_back(buffer_.data() + position_, distance);
         position_ += length;
     }
 
