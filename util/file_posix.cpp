@@ -13,8 +13,11 @@ namespace {
 std::error_code last_error() { return {errno, std::system_category()}; }
 
 int open_path(const std::string& path, int flags, mode_t mode, std::error_code& error) {
+    // Without O_NONBLOCK, opening a named pipe waits for its other end, for ever in a batch; with it, a pipe
+    // without a writer reads as empty and one without a reader cannot be opened for writing (ENXIO). Regular
+    // files are not affected.
     int handle;
-    do handle = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    do handle = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
     while (handle < 0 && errno == EINTR);
     error = handle < 0 ? last_error() : std::error_code{};
     return handle;
