@@ -67,6 +67,12 @@ std::error_code replace_input(const std::string& name, const FileStatus& input) 
     return error;
 }
 
+// The temporary file is renamed over the input: a pipe or a device by its name would keep nothing written to it.
+bool is_regular(const File& file) {
+    FileStatus status;
+    return !file.status(status) && status.regular;
+}
+
 bool is_temp_file(const FileStatus& input) {
     FileStatus temp;
     return !path_status(temp_file_name, temp) && temp.identity == input.identity;
@@ -137,7 +143,7 @@ int run_decompress(const DecompressCommand& command, std::span<const std::string
 
     // Truncating the temporary file would destroy an input that is that very file.
     File temp = is_temp_file(status) ? File() : File::create_read_write(temp_file_name, error);
-    if (!temp.is_open()) {
+    if (!temp.is_open() || !is_regular(temp)) {
         print("error: can't open tempfile\n");
         return cannot_open_temp;
     }
