@@ -9,13 +9,19 @@
 
 namespace kit::test {
 
+// A standard output on which every write fails; RunResult::out is then empty.
+enum class StdoutFault {
+    none,
+    full_device,  // /dev/full: a report redirected to a full disk (ENOSPC)
+    broken_pipe,  // a pipe whose reader has gone, with SIGPIPE as a shell leaves it (EPIPE)
+};
+
 struct RunOptions {
     // Writes past this many bytes fail with EFBIG, as on a full disk. POSIX
     // only: Windows has no such limit (see unsupported).
     std::optional<std::uint64_t> file_size_limit;
-    // Standard output is a device on which every write fails (/dev/full), as a
-    // report redirected to a full disk; out is then empty.
-    bool failing_stdout = false;
+    // Where standard output goes when it is not the pipe that `out` is read from.
+    StdoutFault stdout_fault = StdoutFault::none;
 };
 
 struct RunResult {

@@ -27,7 +27,14 @@ std::vector<std::string> command_prefix() {
 [[noreturn]] void exec_child(const std::vector<std::string>& argv, const std::filesystem::path& directory,
                              const RunOptions& options, int out, int err) {
     int in = ::open("/dev/null", O_RDONLY);
-    if (options.failing_stdout) out = ::open("/dev/full", O_WRONLY);
+    if (options.stdout_fault == StdoutFault::full_device) out = ::open("/dev/full", O_WRONLY);
+    if (options.stdout_fault == StdoutFault::broken_pipe) {
+        int unread[2];
+        if (::pipe2(unread, O_CLOEXEC) != 0) ::_exit(126);
+        ::close(unread[0]);
+        out = unread[1];
+        std::signal(SIGPIPE, SIG_DFL);
+    }
     if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
     if (options.file_size_limit) {

@@ -57,7 +57,7 @@ void read_all(HANDLE pipe, std::string& sink) {
 
 std::string unsupported(const RunOptions& options) {
     if (options.file_size_limit) return "Windows has no limit on the size of a process's files";
-    return options.failing_stdout ? "Windows has no device on which every write fails" : "";
+    return options.stdout_fault != StdoutFault::none ? "Windows has no device on which every write fails" : "";
 }
 
 std::string program_path(std::string_view name) {
