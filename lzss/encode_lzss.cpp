@@ -41,9 +41,10 @@ public:
         const std::size_t limit = std::min(max_length, data_.size() - position);
         if (limit < min_length) return best;
         int tries = max_candidates;
-        for (std::size_t candidate = heads_[hash(position)];
-             candidate != none && position - candidate <= window && tries-- > 0; candidate = links_[candidate % window]) {
-            // A candidate that cannot beat the best so far differs at its last byte; most fail here.
+        for (std::size_t candidate = heads_[hash(position)]; candidate != none && position - candidate <= window;
+             candidate = links_[candidate % window]) {
+            if (tries-- == 0) break;
+            // A candidate that differs where the best so far ends cannot beat it; most fail here.
             if (data_[candidate + best.length] != data_[position + best.length]) continue;
             std::size_t length = 0;
             while (length < limit && data_[candidate + length] == data_[position + length]) ++length;

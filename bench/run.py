@@ -1,0 +1,238 @@
+#!/usr/bin/env python3
+"""Whole-process benchmarks: each program of the kit against its baseline.
+
+    python3 bench/run.py [--build DIR] [--size MIB] [--pairs N] [--no-callgrind]
+
+Builds the kit and bench/ in Release into DIR (build/bench), makes the samples
+with make_samples once (DIR/samples-MIB; delete it to make them again), then
+runs each program and its baseline in turn, N times (5), each on a
+fresh copy of its input in a fresh directory, and prints the ratio of their
+wall times (median, min and max over the pairs) and the peak resident memory
+of each. The baselines are the classic getc/putc decoder for mlext and drext,
+and for kvcut, mlcut and undelta the floor of their design: reading the input
+whole into fresh memory and writing its bytes out as as many files. Last, the
+instructions per output byte of both decoders and of the classic one, counted
+by callgrind on 16 MiB of output.
+"""
+
+import argparse
+import hashlib
+import os
+import pathlib
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+MIB = 1 << 20
+CALLGRIND_MIB = 16
+SETTLE_SECONDS = 1
+
+
+class Bench:
+    """One program against its baseline, on one sample."""
+
+    def __init__(self, label, sample, command, baseline_name, baseline, time_target, memory_target):
+        self.label = label
+        self.sample = sample  # the input's file name, in the samples and in the run's directory
+        self.command = command  # the program and its arguments
+        self.baseline_name = baseline_name
+        self.baseline = baseline  # the baseline's command, given the files the program left besides its input
+        self.time_target = time_target
+        self.memory_target = memory_target  # a function of the input's size in bytes
+
+    @property
+    def decoder(self):
+        return self.baseline_name == "classic decoder"
+
+
+def decoder_memory(_input_size):
+    return 8 * MIB
+
+
+def whole_file_memory(input_size):
+    return input_size + 16 * MIB
+
+
+BENCHES = [
+    Bench("mlext", "PREFIXED.LZ", ["mlext", "PREFIXED.LZ"], "classic decoder",
+          lambda _: ["classic_decoder", "size-prefixed", "PREFIXED.LZ"], 0.33, decoder_memory),
+    Bench("drext", "SIGNED.ZMD", ["drext", "SIGNED.ZMD"], "classic decoder",
+          lambda _: ["classic_decoder", "signed", "SIGNED.ZMD"], 0.33, decoder_memory),
+    Bench("kvcut", "ALL_ZMD.DAT", ["kvcut"], "floor",
+          lambda files: ["floor", "ALL_ZMD.DAT", str(files)], 1.15, whole_file_memory),
+    Bench("mlcut", "BENCH.ARC", ["mlcut", "BENCH.ARC"], "floor",
+          lambda files: ["floor", "BENCH.ARC", str(files)], 1.20, whole_file_memory),
+    Bench("undelta", "DELTA.DLT", ["undelta", "DELTA.DLT", "WAVE.PCM"], "floor",
+          lambda _: ["floor", "DELTA.DLT", "1"], 1.25, whole_file_memory),
+    # In place, as the chain uses it; so the floor writes back over its input, and drops its old content.
+    Bench("undelta in place", "DELTA.DLT", ["undelta", "DELTA.DLT"], "floor",
+          lambda _: ["floor", "DELTA.DLT", "--over"], 1.25, whole_file_memory),
+]
+
+
+def build(build_dir):
+    subprocess.run(["cmake", "-S", str(ROOT), "-B", str(build_dir), "-DCMAKE_BUILD_TYPE=Release",
+                    "-DKIT_BUILD_BENCHMARKS=ON"], check=True, stdout=subprocess.DEVNULL)
+    targets = sorted({bench.command[0] for bench in BENCHES}) + ["classic_decoder", "floor", "make_samples"]
+    subprocess.run(["cmake", "--build", str(build_dir), "-j", str(os.cpu_count() or 1), "--target", *targets],
+                   check=True, stdout=subprocess.DEVNULL)
+
+
+def make_samples(bin_dir, samples, size_mib):
+    stamp = samples / "complete"
+    if stamp.exists():
+        return
+    print(f"making {size_mib} MiB samples in {samples} ...", flush=True)
+    subprocess.run([str(bin_dir / "make_samples"), "--bench", str(samples), str(size_mib)], check=True)
+    stamp.touch()
+
+
+class Run:
+    def __init__(self, seconds, peak_bytes, files, digest):
+        self.seconds = seconds
+        self.peak_bytes = peak_bytes
+        self.files = files  # how many files the run left besides its input
+        self.digest = digest  # of all it left, when asked for
+
+
+def digest_of(paths):
+    hashed = hashlib.sha256()
+    for path in paths:
+        with open(path, "rb") as file:
+            for block in iter(lambda: file.read(MIB), b""):
+                hashed.update(block)
+    return hashed.hexdigest()
+
+
+def run_once(bin_dir, scratch, sample, argv, digest=False):
+    """Runs argv in a fresh directory that holds a fresh copy of the sample."""
+    directory = pathlib.Path(tempfile.mkdtemp(dir=scratch))
+    try:
+        shutil.copyfile(sample, directory / sample.name)
+        # Nothing of the copy nor of an earlier run is left to be written back while the clock runs, and the
+        # kernel has settled after the sync: runs straight after it vary far more.
+        os.sync()
+        time.sleep(SETTLE_SECONDS)
+        # GNU time reports the peak memory of the program alone; a child of this script would also count the
+        # memory of the script, which it shares until it starts the program.
+        peak = directory.parent / (directory.name + ".peak")
+        start = time.perf_counter()
+        status = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", str(peak), str(bin_dir / argv[0]), *argv[1:]],
+                                cwd=directory, stdout=subprocess.DEVNULL).returncode
+        seconds = time.perf_counter() - start
+        if status != 0:
+            sys.exit(f"{' '.join(argv)} failed with status {status}")
+        peak_bytes = int(peak.read_text().split()[-1]) * 1024
+        peak.unlink()
+        left = sorted(directory.iterdir())
+        return Run(seconds, peak_bytes, sum(path.name != sample.name for path in left),
+                   digest_of(left) if digest else None)
+    finally:
+        shutil.rmtree(directory)
+        os.sync()
+
+
+def measure(bench, bin_dir, samples, scratch, pairs):
+    """The runs of the program and of its baseline, taking turns at going first."""
+    sample = samples / bench.sample
+    # The first pair learns how many files the program writes, and checks the decoders against each other.
+    program_runs = [run_once(bin_dir, scratch, sample, bench.command, bench.decoder)]
+    baseline_command = bench.baseline(program_runs[0].files)
+    baseline_runs = [run_once(bin_dir, scratch, sample, baseline_command, bench.decoder)]
+    if bench.decoder and program_runs[0].digest != baseline_runs[0].digest:
+        sys.exit(f"{bench.label} and the classic decoder decode {bench.sample} differently")
+    for pair in range(1, pairs):
+        program_run = lambda: program_runs.append(run_once(bin_dir, scratch, sample, bench.command))
+        baseline_run = lambda: baseline_runs.append(run_once(bin_dir, scratch, sample, baseline_command))
+        for run in (baseline_run, program_run) if pair % 2 else (program_run, baseline_run):
+            run()
+    return program_runs, baseline_runs
+
+
+def callgrind_instructions(bin_dir, scratch, sample, argv):
+    directory = pathlib.Path(tempfile.mkdtemp(dir=scratch))
+    try:
+        shutil.copyfile(sample, directory / sample.name)
+        out = directory / "callgrind.out"
+        subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
+                        str(bin_dir / argv[0]), *argv[1:]], cwd=directory, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for line in out.read_text().splitlines():
+            if line.startswith("summary:") or line.startswith("totals:"):
+                return int(line.split()[1])
+        sys.exit(f"no instruction count in {out}")
+    finally:
+        shutil.rmtree(directory)
+
+
+def mib(size):
+    return f"{size / MIB:.1f}"
+
+
+def print_table(results, samples):
+    print()
+    print(f"{'program':16} {'baseline':16} {'median':>7} {'min':>7} {'max':>7} {'target':>7}  "
+          f"{'time s':>7} {'base s':>7}  {'peak MiB':>8} {'base MiB':>8} {'limit':>6}  verdict")
+    for bench, (program_runs, baseline_runs) in results:
+        ratios = [p.seconds / b.seconds for p, b in zip(program_runs, baseline_runs)]
+        peak = max(run.peak_bytes for run in program_runs)
+        limit = bench.memory_target((samples / bench.sample).stat().st_size)
+        median = statistics.median(ratios)
+        verdict = "ok" if median <= bench.time_target and peak <= limit else "MISSED"
+        print(f"{bench.label:16} {bench.baseline_name:16} {median:7.3f} {min(ratios):7.3f} {max(ratios):7.3f} "
+              f"{bench.time_target:7.2f}  {statistics.median(r.seconds for r in program_runs):7.3f} "
+              f"{statistics.median(r.seconds for r in baseline_runs):7.3f}  {mib(peak):>8} "
+              f"{mib(max(r.peak_bytes for r in baseline_runs)):>8} {mib(limit):>6}  {verdict}")
+
+
+def print_instructions(bin_dir, samples, scratch):
+    print(f"\ninstructions per output byte (callgrind, {CALLGRIND_MIB} MiB of output):")
+    output_size = CALLGRIND_MIB * MIB
+    for name, sample, classic in [("mlext", "PREFIXED.LZ", "size-prefixed"), ("drext", "SIGNED.ZMD", "signed")]:
+        ours = callgrind_instructions(bin_dir, scratch, samples / sample, [name, sample]) / output_size
+        theirs = callgrind_instructions(bin_dir, scratch, samples / sample,
+                                        ["classic_decoder", classic, sample]) / output_size
+        verdict = "ok" if ours / theirs <= 0.20 else "MISSED"
+        print(f"  {name}: {ours:6.2f}   classic decoder ({classic}): {theirs:6.2f}   "
+              f"ratio {ours / theirs:.3f} (target 0.20)  {verdict}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", type=pathlib.Path, default=ROOT / "build" / "bench")
+    parser.add_argument("--size", type=int, default=256, help="MiB of each sample (256)")
+    parser.add_argument("--pairs", type=int, default=5, help="runs of each program and its baseline (5)")
+    parser.add_argument("--no-callgrind", action="store_true", help="skip the instruction counts")
+    args = parser.parse_args()
+    if args.pairs < 1:
+        parser.error("--pairs must be at least 1")
+    for tool in ["cmake", "/usr/bin/time"] + ([] if args.no_callgrind else ["valgrind"]):
+        if shutil.which(tool) is None:
+            parser.error(f"{tool} is needed (Debian: cmake, time, valgrind)")
+
+    build_dir = args.build.resolve()
+    build(build_dir)
+    bin_dir = build_dir / "bin"
+    samples = build_dir / f"samples-{args.size}"
+    make_samples(bin_dir, samples, args.size)
+    scratch = build_dir / "runs"
+    scratch.mkdir(exist_ok=True)
+
+    results = []
+    for bench in BENCHES:
+        print(f"{bench.label} against the {bench.baseline_name}, {args.pairs} pairs ...", flush=True)
+        results.append((bench, measure(bench, bin_dir, samples, scratch, args.pairs)))
+    print_table(results, samples)
+
+    if not args.no_callgrind:
+        small = build_dir / f"samples-{CALLGRIND_MIB}"
+        make_samples(bin_dir, small, CALLGRIND_MIB)
+        print_instructions(bin_dir, small, scratch)
+
+
+if __name__ == "__main__":
+    main()
