@@ -1,6 +1,8 @@
 // Writes the seed corpora of the fuzzers, one folder per fuzzer below the
 // folder named on the command line: small inputs that reach every branch a
 // fuzzer should start from. Run it after changing an input layout.
+#include "lzss/encode_lzss.hpp"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -80,9 +82,14 @@ void lzss_seeds(const std::filesystem::path& root) {
     };
     const Bytes literals = literal_stream(text("Every byte of the user's data, in order."));
     const Bytes mixed = mixed_stream();
+    Bytes sample;
+    for (int line = 0; line < 40; ++line) sample = sample + text("line " + std::to_string(line) + ": data, in order.\n");
     for (unsigned addressing : {0u, 1u}) {
         const std::string prefix = addressing ? "absolute_" : "relative_";
         corpus.add(prefix + "literals", header(addressing, 0, 0, 40) + literals);
+        const auto mode = addressing ? kit::LzssAddressing::Absolute : kit::LzssAddressing::Relative;
+        corpus.add(prefix + "encoded", header(addressing, 0, 0, static_cast<std::uint32_t>(sample.size())) +
+                                           kit::encode_lzss(sample, mode));
         corpus.add(prefix + "mixed", header(addressing, 0, 0, 0xFFFFFFFF) + mixed);
         corpus.add(prefix + "mixed_split_reads", header(addressing, 0, 7, 0xFFFFFFFF) + mixed);
         corpus.add(prefix + "size_falls_short", header(addressing | 2u, 5, 0, 0xFFFFFFFF) + mixed);
