@@ -83,7 +83,9 @@ void lzss_seeds(const std::filesystem::path& root) {
     const Bytes literals = literal_stream(text("Every byte of the user's data, in order."));
     const Bytes mixed = mixed_stream();
     Bytes sample;
-    for (int line = 0; line < 40; ++line) sample = sample + text("line " + std::to_string(line) + ": data, in order.\n");
+    for (int line = 0; line < 40; ++line) {
+        sample = sample + text("line " + std::to_string(line) + ": data, in order.\n");
+    }
     for (unsigned addressing : {0u, 1u}) {
         const std::string prefix = addressing ? "absolute_" : "relative_";
         corpus.add(prefix + "literals", header(addressing, 0, 0, 40) + literals);
