@@ -8,14 +8,6 @@
 namespace kit::test {
 namespace {
 
-const std::string no_file_undelta = bytes({0x83, 0x74, 0x83, 0x40, 0x83, 0x43, 0x83, 0x8B, 0x82, 0xAA, 0x91,
-                                           0xB6, 0x8D, 0xDD, 0x82, 0xB5, 0x82, 0xDC, 0x82, 0xB9, 0x82, 0xF1}) +
-                                    " (";
-const std::string cannot_write_undelta = bytes({0x83, 0x74, 0x83, 0x40, 0x83, 0x43, 0x83, 0x8B, 0x82, 0xC9, 0x8F, 0x91,
-                                                0x82, 0xAB, 0x8D, 0x9E, 0x82, 0xDF, 0x82, 0xDC, 0x82, 0xB9, 0x82, 0xF1,
-                                                0x82, 0xC5, 0x82, 0xB5, 0x82, 0xBD}) +
-                                         " (";
-
 const std::string spaced_utf8 = "m\xC3\xBAsica de fondo \xE2\x99\xAA.bin";
 const std::string utf8_folder = "d\xC3\xAD" "a 2/";
 
@@ -141,7 +133,7 @@ const ReliabilityCase undelta_cases[] = {
      {.name = "output_that_is_a_directory",
       .args = {"in", "dir"},
       .before = {{"in", delta}, {"dir/", ""}},
-      .out = cannot_write_undelta + "dir\n",
+      .out = undelta_cannot_write + "dir\n",
       .status = 1,
       .after = {{"in", delta}, {"dir/", ""}}}},
     // The result is written beside the input under a name of its own; the user's files by such names stay.
@@ -153,7 +145,7 @@ const ReliabilityCase undelta_cases[] = {
     {"undelta",
      {.name = "input_in_a_missing_folder",
       .args = {"no/in", "out"},
-      .out = no_file_undelta + "no/in\n",
+      .out = undelta_no_file + "no/in\n",
       .status = 1}},
 };
 

@@ -41,6 +41,15 @@ std::string table_archive(std::initializer_list<std::pair<std::string_view, std:
 // mlcut's two lines (and the empty one) for the member whose entry is `index`.
 std::string mlcut_member(std::size_t index, std::uint32_t start, std::uint32_t end, std::string_view name);
 
+// undelta's reports in Shift_JIS, up to the name: the input cannot be opened, the output cannot be written.
+inline const std::string undelta_no_file = bytes({0x83, 0x74, 0x83, 0x40, 0x83, 0x43, 0x83, 0x8B, 0x82, 0xAA, 0x91,
+                                                  0xB6, 0x8D, 0xDD, 0x82, 0xB5, 0x82, 0xDC, 0x82, 0xB9, 0x82, 0xF1}) +
+                                           " (";
+inline const std::string undelta_cannot_write =
+    bytes({0x83, 0x74, 0x83, 0x40, 0x83, 0x43, 0x83, 0x8B, 0x82, 0xC9, 0x8F, 0x91, 0x82, 0xAB, 0x8D,
+           0x9E, 0x82, 0xDF, 0x82, 0xDC, 0x82, 0xB9, 0x82, 0xF1, 0x82, 0xC5, 0x82, 0xB5, 0x82, 0xBD}) +
+    " (";
+
 // Text that the encoder compresses well, `size` bytes of it.
 std::string sample_text(std::size_t size);
 

@@ -25,7 +25,9 @@ std::string pipe_case_name(const testing::TestParamInfo<PipeCase>& info) {
     return info.param.program + "_" + info.param.run.name;
 }
 
-void PrintTo(const PipeCase& test_case, std::ostream* stream) { *stream << test_case.program << " " << test_case.run.name; }
+void PrintTo(const PipeCase& test_case, std::ostream* stream) {
+    *stream << test_case.program << " " << test_case.run.name;
+}
 
 // A program still running after ten seconds waits on the pipe: opening its other end lets the program go on, so
 // that the test fails instead of waiting with it.
@@ -95,9 +97,7 @@ std::vector<PipeCase> cases() {
          {.name = "output",
           .args = {"in", "p"},
           .before = {{"in", delta}},
-          .out = bytes({0x83, 0x74, 0x83, 0x40, 0x83, 0x43, 0x83, 0x8B, 0x82, 0xC9, 0x8F, 0x91, 0x82, 0xAB, 0x8D,
-                        0x9E, 0x82, 0xDF, 0x82, 0xDC, 0x82, 0xB9, 0x82, 0xF1, 0x82, 0xC5, 0x82, 0xB5, 0x82, 0xBD}) +
-                 " (p\n",
+          .out = undelta_cannot_write + "p\n",
           .status = 1,
           .after = {{"in", delta}}}},
     };

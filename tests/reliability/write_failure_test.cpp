@@ -8,11 +8,6 @@
 namespace kit::test {
 namespace {
 
-const std::string cannot_write_undelta = bytes({0x83, 0x74, 0x83, 0x40, 0x83, 0x43, 0x83, 0x8B, 0x82, 0xC9, 0x8F, 0x91,
-                                                0x82, 0xAB, 0x8D, 0x9E, 0x82, 0xDF, 0x82, 0xDC, 0x82, 0xB9, 0x82, 0xF1,
-                                                0x82, 0xC5, 0x82, 0xB5, 0x82, 0xBD}) +
-                                         " (";
-
 std::vector<ReliabilityCase> decompressor_cases() {
     std::vector<ReliabilityCase> cases;
     // Longer than the decoder's 256 KiB of output between writes, so that a write fails after one has gone out.
@@ -115,7 +110,7 @@ const ReliabilityCase undelta_cases[] = {
      {.name = "in_place_one_byte_short_keeps_input_and_neighbour",
       .args = {"in"},
       .before = {{"in", delta}, {"in.tmp", "the user's own"}},
-      .out = cannot_write_undelta + "in\n",
+      .out = undelta_cannot_write + "in\n",
       .status = 1,
       .after = {{"in", delta}, {"in.tmp", "the user's own"}},
       .options = {.file_size_limit = 9}}},
@@ -129,7 +124,7 @@ const ReliabilityCase undelta_cases[] = {
      {.name = "second_file_one_byte_short_is_reported",
       .args = {"in", "out"},
       .before = {{"in", delta}},
-      .out = cannot_write_undelta + "out\n",
+      .out = undelta_cannot_write + "out\n",
       .status = 1,
       .after = {{"in", delta}, {"out", summed.substr(0, 9)}},
       .options = {.file_size_limit = 9}}},
