@@ -1,5 +1,6 @@
 #include "tests/support/run_program.hpp"
 
+#include "tests/support/handle_win32.hpp"
 #include "util/utf16.hpp"
 
 #include <stdexcept>
@@ -9,23 +10,6 @@
 
 namespace kit::test {
 namespace {
-
-class Handle {
-public:
-    explicit Handle(HANDLE handle = nullptr) : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() { reset(); }
-    void reset() {
-        if (handle_ != nullptr) ::CloseHandle(handle_);
-        handle_ = nullptr;
-    }
-    [[nodiscard]] HANDLE get() const { return handle_; }
-    HANDLE* out() { return &handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 // One word of a command line, quoted so that the child's runtime hands it back as it is.
 std::wstring command_word(std::wstring_view word) {
@@ -81,7 +65,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     Handle in(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0,
                             nullptr));
     Handle out_read, out_write, err_read, err_write;
-    if (in.get() == nullptr || !::CreatePipe(out_read.out(), out_write.out(), &inherited, 0) ||
+    if (!in || !::CreatePipe(out_read.out(), out_write.out(), &inherited, 0) ||
         !::CreatePipe(err_read.out(), err_write.out(), &inherited, 0) ||
         !::SetHandleInformation(out_read.get(), HANDLE_FLAG_INHERIT, 0) ||
         !::SetHandleInformation(err_read.get(), HANDLE_FLAG_INHERIT, 0)) {

@@ -1,5 +1,9 @@
 #include "tests/support/temp_dir.hpp"
 
+#ifdef _WIN32
+#include "util/utf16.hpp"
+#endif
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -51,7 +55,19 @@ void TempDir::put(const FileTree& files) const {
 FileTree TempDir::tree() const { return read_tree(path_); }
 
 std::filesystem::path utf8_path(std::string_view name) {
-    return std::u8string(name.begin(), name.end());
+#ifdef _WIN32
+    return to_utf16(name);
+#else
+    return std::string(name);
+#endif
+}
+
+std::string utf8_name(const std::filesystem::path& path) {
+#ifdef _WIN32
+    return to_utf8(path.generic_wstring());
+#else
+    return path.generic_string();
+#endif
 }
 
 void write_bytes(const std::filesystem::path& path, std::string_view bytes) {
@@ -69,8 +85,7 @@ std::string read_bytes(const std::filesystem::path& path) {
 FileTree read_tree(const std::filesystem::path& directory) {
     FileTree tree;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
-        std::u8string utf8 = entry.path().lexically_relative(directory).generic_u8string();
-        std::string name(utf8.begin(), utf8.end());
+        std::string name = utf8_name(entry.path().lexically_relative(directory));
         if (entry.is_directory()) {
             tree[name + "/"] = "";
         } else {

@@ -30,9 +30,11 @@ private:
     std::filesystem::path path_;
 };
 
-// A path from a UTF-8 name. std::filesystem takes a std::string in the
-// system's narrow encoding, which on Windows is not UTF-8.
+// A path from a UTF-8 name and back, the way the programs convert them.
+// std::filesystem takes a std::string in the system's narrow encoding, which
+// on Windows is not UTF-8, and it refuses an unpaired surrogate there.
 std::filesystem::path utf8_path(std::string_view name);
+std::string utf8_name(const std::filesystem::path& path);
 
 void write_bytes(const std::filesystem::path& path, std::string_view bytes);
 std::string read_bytes(const std::filesystem::path& path);

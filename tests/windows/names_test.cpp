@@ -1,0 +1,77 @@
+#include "lzss/decompress_command.hpp"
+#include "tests/mlcut/table_archive.hpp"
+#include "tests/support/case.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kit::test {
+namespace {
+
+std::string caught(const std::string& text) { return "catch " + text + "\n"; }
+
+std::string one_member(const std::string& name, const std::string& bytes) {
+    return entry(name, 0x20) + terminator(0x20 + static_cast<std::uint32_t>(bytes.size())) + bytes;
+}
+std::string listing(const std::string& name, std::size_t size) {
+    char line[64];
+    std::snprintf(line, sizeof line, "sizeofs: 000c fofs: 0020 nofs: %04zx fsize: %04zx\n", 0x20 + size, size);
+    return line + ("name : " + name + "\n\n");
+}
+
+// U+D800 and U+DC00 with nothing to pair with: not valid UTF-16, as Windows may hand them to a program.
+const std::string lone_high = "\xED\xA0\x80";
+const std::string lone_low = "\xED\xB0\x80";
+const std::string note = "\xE2\x99\xAA";            // U+266A
+const std::string music = "\xF0\x9F\x8E\xB5";       // U+1F3B5, beyond the BMP: a surrogate pair in UTF-16
+const std::string song = "\xE6\x9B\xB2" "01.bin";   // U+66F2
+
+const std::string mlext_banner = std::string("Miralune decompress tool (") + build_date() + ") - gamedata kit\n";
+// Eight literals behind a size of 8.
+const std::string packed = std::string("\x08\0\0\0\xFF", 5) + "Windows!";
+
+class MlcutNames : public testing::TestWithParam<ProgramCase> {};
+TEST_P(MlcutNames, Runs) { check_case("mlcut", GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, MlcutNames,
+    testing::Values(
+        ProgramCase{.name = "ExpandsItsOwnWildcards",
+                    .args = {"*.arc"},
+                    .before = {{"b.arc", one_member("B", "bb")}, {"a.arc", one_member("A", "a")}, {"c.txt", "x"}},
+                    .out = listing("A", 1) + listing("B", 2),
+                    .after = {{"a.arc", one_member("A", "a")},
+                              {"b.arc", one_member("B", "bb")},
+                              {"c.txt", "x"},
+                              {"A", "a"},
+                              {"B", "bb"}}},
+        ProgramCase{.name = "WritesMemberNamesAsUtf16",
+                    .args = {"arc"},
+                    .before = {{"arc", entry(song, 0x30) + entry(music + note, 0x31) + terminator(0x33) + "xyz"}},
+                    .out = "sizeofs: 000c fofs: 0030 nofs: 0031 fsize: 0001\nname : " + song + "\n\n" +
+                           "sizeofs: 001c fofs: 0031 nofs: 0033 fsize: 0002\nname : " + music + note + "\n\n",
+                    .after = {{"arc", entry(song, 0x30) + entry(music + note, 0x31) + terminator(0x33) + "xyz"},
+                              {song, "x"},
+                              {music + note, "yz"}}},
+        // Wine cannot make a file of such a name, so that a file "arc" stands in to show it is not looked up.
+        ProgramCase{.name = "ReportsAnArgumentThatIsNotUtf16AsInvalidUtf8",
+                    .args = {"arc" + lone_high, lone_low + "arc", "arc"},
+                    .before = {{"arc", one_member("A", "a")}},
+                    .out = caught("4invalid UTF-8 sequence") + caught("4invalid UTF-8 sequence") + listing("A", 1),
+                    .after = {{"arc", one_member("A", "a")}, {"A", "a"}}}),
+    case_name);
+
+class MlextNames : public testing::TestWithParam<ProgramCase> {};
+TEST_P(MlextNames, Runs) { check_case("mlext", GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Windows, MlextNames,
+                         testing::Values(ProgramCase{
+                             .name = "ReplacesAFileNamedBeyondTheBmp",
+                             .args = {music + ".bin"},
+                             .before = {{music + ".bin", packed}},
+                             .out = mlext_banner + "filename: " + music +
+                                    ".bin\ncompress size: 9(0x0009)\noriginal size: 8(0x0008)\n\ncomplete.\n",
+                             .after = {{music + ".bin", "Windows!"}}}),
+                         case_name);
+
+}  // namespace
+}  // namespace kit::test
