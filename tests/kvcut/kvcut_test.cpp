@@ -1,4 +1,5 @@
 #include "tests/support/case.hpp"
+#include "tests/support/os_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -102,11 +103,11 @@ const ProgramCase cases[] = {
      .after = {{"ALL_ZMD.DAT", ""}}},
     {.name = "missing_file",
      .before = {{"BGM00.ZMD", "old"}},
-     .out = "catch ALL_ZMD.DAT: No such file or directory\n",
+     .out = "catch ALL_ZMD.DAT: " + file_not_found_text() + "\n",
      .after = {{"BGM00.ZMD", "old"}}},
     {.name = "directory_in_place_of_the_file",
      .before = {{"ALL_ZMD.DAT/", ""}},
-     .out = "catch ALL_ZMD.DAT: Is a directory\n",
+     .out = "catch ALL_ZMD.DAT: " + folder_read_text() + "\n",
      .after = {{"ALL_ZMD.DAT/", ""}}},
     // The line of the piece is out before its file fails; the pieces before it stay, none after it is cut.
     {.name = "piece_file_that_cannot_be_created",

@@ -1,5 +1,6 @@
 #include "tests/mlcut/table_archive.hpp"
 #include "tests/support/case.hpp"
+#include "tests/support/os_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,10 @@ const std::string two_members_listing =
     "sizeofs: 000c fofs: 0030 nofs: 0033 fsize: 0003\nname : A.BIN\n\n"
     "sizeofs: 001c fofs: 0033 nofs: 0037 fsize: 0004\nname : B.BIN\n\n";
 
-// Holds one member, OTHER, and a member that would be written after it.
-const std::string other = entry("OTHER", 0x20) + terminator(0x22) + "ok";
-const std::string other_listing = "sizeofs: 000c fofs: 0020 nofs: 0022 fsize: 0002\nname : OTHER\n\n";
+// Holds one member, OTHER.BIN, and a member that would be written after it (not OTHER: where names ignore
+// case, that would be the archive "other" itself).
+const std::string other = entry("OTHER.BIN", 0x20) + terminator(0x22) + "ok";
+const std::string other_listing = "sizeofs: 000c fofs: 0020 nofs: 0022 fsize: 0002\nname : OTHER.BIN\n\n";
 
 // A table whose entry at 16 has its next offset field at 44 to 47.
 const std::string three_entries = entry("A", 0x20) + entry("B", 0x21) + entry("C", 0x22);
@@ -137,7 +139,7 @@ const ProgramCase cases[] = {
                            terminator(0x43) + "xyz"},
                {"other", other},
                {"caf\xC3\xA9", "x"},
-               {"OTHER", "ok"}}},
+               {"OTHER.BIN", "ok"}}},
     {.name = "invalid_utf8_archive_name_is_neither_looked_up_nor_read",
      .args = {"arc\xFF", "gone\xC0\x80"},
      .before = {{"arc\xFF", two_members}},
@@ -167,7 +169,7 @@ const ProgramCase cases[] = {
      .before = {{"arc", two_members}, {"other", other}, {"A.BIN/", ""}},
      .out = "sizeofs: 000c fofs: 0030 nofs: 0033 fsize: 0003\nname : A.BIN\n\n" +
             caught("Cannot open or create file 'A.BIN'") + other_listing,
-     .after = {{"arc", two_members}, {"other", other}, {"A.BIN/", ""}, {"OTHER", "ok"}}},
+     .after = {{"arc", two_members}, {"other", other}, {"A.BIN/", ""}, {"OTHER.BIN", "ok"}}},
     // A full disk: only four bytes of a member fit.
     {.name = "failed_write_leaves_what_was_written_and_ends_its_archive",
      .args = {"arc", "other"},
@@ -178,17 +180,17 @@ const ProgramCase cases[] = {
      .after = {{"arc", entry("BIG", 0x30) + entry("NEVER", 0x3a) + terminator(0x3b) + "0123456789x"},
                {"other", other},
                {"BIG", "0123"},
-               {"OTHER", "ok"}},
+               {"OTHER.BIN", "ok"}},
      .options = {.file_size_limit = 4}},
     {.name = "missing_archive_is_reported_and_the_next_extracted",
      .args = {"gone", "arc"},
      .before = {{"arc", two_members}},
-     .out = caught("gone: No such file or directory") + two_members_listing,
+     .out = caught("gone: " + file_not_found_text()) + two_members_listing,
      .after = {{"arc", two_members}, {"A.BIN", "abc"}, {"B.BIN", "defg"}}},
     {.name = "directory_archive_is_reported_and_the_next_extracted",
      .args = {"dir", "arc"},
      .before = {{"dir/", ""}, {"arc", two_members}},
-     .out = caught("dir: Is a directory") + two_members_listing,
+     .out = caught("dir: " + folder_read_text()) + two_members_listing,
      .after = {{"dir/", ""}, {"arc", two_members}, {"A.BIN", "abc"}, {"B.BIN", "defg"}}},
 };
 

@@ -95,9 +95,12 @@ const ProgramCase cases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, Undelta, testing::ValuesIn(cases), case_name);
 
 TEST(UndeltaProgram, KeepsThePermissionBitsInPlace) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps no permission bits";
+#endif
     TempDir dir;
     dir.put("in", ramp);
-    const std::filesystem::path in = dir.path() / "in";
+    const std::string in = (dir.path() / "in").string();
     ASSERT_EQ(::chmod(in.c_str(), 0640), 0);
     RunResult result = run_program(program_path("undelta"), {"in"}, dir.path());
     EXPECT_EQ(result.status, 0);
