@@ -11,9 +11,10 @@ using Random = std::mt19937_64;
 
 std::size_t below(Random& random, std::size_t count) { return static_cast<std::size_t>(random() % count); }
 
-// Small numbers far more often than large ones, as the common words and motifs of a game recur.
+// Small numbers far more often than large ones, as the common words and motifs of a game recur. Made from the
+// bits themselves, since the standard distributions differ between libraries and so would the samples.
 std::size_t skewed(Random& random, std::size_t count) {
-    const double unit = std::uniform_real_distribution<double>(0.0, 1.0)(random);
+    const double unit = static_cast<double>(random() >> 11) * 0x1.0p-53;
     return static_cast<std::size_t>(static_cast<double>(count) * unit * unit * unit);
 }
 
@@ -96,7 +97,8 @@ void append_events(Bytes& out, std::size_t end, Random& random) {
 
 void append_runs(Bytes& out, std::size_t end, Random& random) {
     while (out.size() < end) {
-        out.insert(out.end(), 16 + skewed(random, 4096), byte(random()));
+        const std::size_t length = 16 + skewed(random, 4096);
+        out.insert(out.end(), length, byte(random()));
         for (std::size_t count = 1 + below(random, 8); count > 0; --count) out.push_back(byte(random()));
     }
 }
@@ -128,7 +130,7 @@ void append_mixed(Bytes& out, std::size_t end, Random& random) {
             append_text(out, section_end, random);
         } else if (pick < 75) {
             append_records(out, section_end, random);
-        } else if (pick < 86) {
+        } else if (pick < 85) {
             append_runs(out, section_end, random);
         } else {
             append_incompressible(out, section_end, random);
