@@ -2,6 +2,7 @@
 // directory holds, names with spaces and UTF-8, and the temporary file of
 // the decompressors left from an earlier run or used as a name.
 #include "tests/reliability/fixtures.hpp"
+#include "tests/support/os_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ const ReliabilityCase kvcut_cases[] = {
     {"kvcut",
      {.name = "container_is_a_directory",
       .before = {{"ALL_ZMD.DAT/", ""}},
-      .out = "catch ALL_ZMD.DAT: Is a directory\n",
+      .out = "catch ALL_ZMD.DAT: " + folder_read_text() + "\n",
       .after = {{"ALL_ZMD.DAT/", ""}}}},
     {"kvcut",
      {.name = "piece_name_is_a_directory",
@@ -45,7 +46,7 @@ const ReliabilityCase mlcut_cases[] = {
      {.name = "archive_that_is_a_directory_is_skipped",
       .args = {"dir", "one.arc"},
       .before = {{"dir/", ""}, {"one.arc", members}},
-      .out = "catch dir: Is a directory\n" + mlcut_member(0, 32, 37, member_name),
+      .out = "catch dir: " + folder_read_text() + "\n" + mlcut_member(0, 32, 37, member_name),
       .after = {{"dir/", ""}, {"one.arc", members}, {member_name, "hello"}}}},
     {"mlcut",
      {.name = "member_name_that_is_a_directory",

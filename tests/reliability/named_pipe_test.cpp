@@ -15,6 +15,10 @@
 namespace kit::test {
 namespace {
 
+#ifdef _WIN32
+// Windows keeps its named pipes apart from the files: no file name can be one.
+TEST(NamedPipe, NeitherStallsNorTakesTheDataPlace) { GTEST_SKIP() << "Windows has no named pipes among its files"; }
+#else
 struct PipeCase {
     std::string program;
     std::string pipe;  // made beside the files of `run.before`; `run.after` leaves it out
@@ -123,6 +127,7 @@ std::vector<PipeCase> cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reliability, NamedPipe, testing::ValuesIn(cases()), pipe_case_name);
+#endif
 
 }  // namespace
 }  // namespace kit::test

@@ -45,7 +45,7 @@ void TempDir::put(const std::string& name, std::string_view bytes) const {
 void TempDir::put(const FileTree& files) const {
     for (const auto& [name, bytes] : files) {
         if (name.ends_with('/')) {
-            std::filesystem::create_directories(path_ / name);
+            std::filesystem::create_directories(path_ / utf8_path(name));
         } else {
             put(name, bytes);
         }
