@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Whole-process benchmarks: each program of the kit against its baseline.
 
-    python3 bench/run.py [--build DIR] [--size MIB] [--pairs N] [--no-callgrind]
+    python3 bench/run.py [--build DIR] [--size MIB] [--pairs N] [--only PROGRAM...] [--no-callgrind]
 
 Builds the kit and bench/ in Release into DIR (build/bench), makes the samples
 with make_samples once (DIR/samples-MIB; delete it to make them again), then
@@ -206,6 +206,7 @@ def main():
     parser.add_argument("--build", type=pathlib.Path, default=ROOT / "build" / "bench")
     parser.add_argument("--size", type=int, default=256, help="MiB of each sample (256)")
     parser.add_argument("--pairs", type=int, default=5, help="runs of each program and its baseline (5)")
+    parser.add_argument("--only", nargs="+", metavar="PROGRAM", help="run only these programs' benchmarks")
     parser.add_argument("--no-callgrind", action="store_true", help="skip the instruction counts")
     args = parser.parse_args()
     if args.pairs < 1:
@@ -224,6 +225,8 @@ def main():
 
     results = []
     for bench in BENCHES:
+        if args.only and bench.command[0] not in args.only:
+            continue
         print(f"{bench.label} against the {bench.baseline_name}, {args.pairs} pairs ...", flush=True)
         results.append((bench, measure(bench, bin_dir, samples, scratch, args.pairs)))
     print_table(results, samples)
