@@ -41,7 +41,7 @@ void read_all(HANDLE pipe, std::string& sink) {
 
 std::string unsupported(const RunOptions& options) {
     if (options.file_size_limit) return "Windows has no limit on the size of a process's files";
-    return options.stdout_fault != StdoutFault::none ? "Windows has no device on which every write fails" : "";
+    return options.stdout_fault == StdoutFault::full_device ? "Windows has no device on which every write fails" : "";
 }
 
 std::string program_path(std::string_view name) {
@@ -71,6 +71,8 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         !::SetHandleInformation(err_read.get(), HANDLE_FLAG_INHERIT, 0)) {
         throw std::runtime_error("cannot make the pipes of a child");
     }
+    // A reader gone before the first write: every write of the child fails, and there is nothing to read.
+    if (options.stdout_fault == StdoutFault::broken_pipe) out_read.reset();
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -90,7 +92,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 
     RunResult result;
     std::thread err_reader(read_all, err_read.get(), std::ref(result.err));
-    read_all(out_read.get(), result.out);
+    if (out_read) read_all(out_read.get(), result.out);
     err_reader.join();
     DWORD code = 0;
     if (::WaitForSingleObject(child.get(), INFINITE) != WAIT_OBJECT_0 || !::GetExitCodeProcess(child.get(), &code)) {
