@@ -34,13 +34,11 @@ std::vector<std::wstring> matching_names(const std::string& pattern) {
     const std::wstring wide_pattern = to_utf16(pattern);
     const std::wstring name_pattern = to_utf16(std::string_view(pattern).substr(name_start(pattern)));
     WIN32_FIND_DATAW found;
-    std::unique_ptr<void, FindCloser> find(
-        ::FindFirstFileExW(wide_pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
+    HANDLE search =
+        ::FindFirstFileExW(wide_pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return {};
+    std::unique_ptr<void, FindCloser> find(search);
     std::vector<std::wstring> names;
-    if (find.get() == INVALID_HANDLE_VALUE) {
-        (void)find.release();
-        return names;
-    }
     do {
         std::wstring_view name = found.cFileName;
         // The search also matches the short 8.3 names, so that "*.bin" would take "data.binary" too.
