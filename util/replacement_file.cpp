@@ -16,17 +16,11 @@ ReplacementFile ReplacementFile::create_beside(const std::string& target, std::e
 ReplacementFile::ReplacementFile(std::string target, std::string path, File file)
     : target_(std::move(target)), path_(std::move(path)), file_(std::move(file)) {}
 
-ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
-    : target_(std::move(other.target_)),
-      path_(std::move(other.path_)),
-      file_(std::move(other.file_)),
-      committed_(std::exchange(other.committed_, true)) {}
-
 ReplacementFile::~ReplacementFile() {
-    if (committed_ || path_.empty()) return;
-    bool created = file_.is_open();
+    // Only a file this object created and did not hand over is removed; the target is intact either way.
+    if (!file_.is_open()) return;
     file_ = File();
-    if (created) (void)remove_file(path_);  // nothing more can be done here; the target is intact
+    (void)remove_file(path_);
 }
 
 std::error_code ReplacementFile::commit(std::uint32_t mode, const FileIdentity& expected) {
@@ -34,10 +28,7 @@ std::error_code ReplacementFile::commit(std::uint32_t mode, const FileIdentity& 
     (void)file_.set_mode(mode);
     std::error_code error = file_.close();
     if (!error) error = rename_over_same(path_, target_, expected);
-    if (error) {
-        (void)remove_file(path_);
-    }
-    committed_ = true;
+    if (error) (void)remove_file(path_);
     return error;
 }
 

@@ -16,7 +16,7 @@ class ReplacementFile {
 public:
     static ReplacementFile create_beside(const std::string& target, std::error_code& error);
 
-    ReplacementFile(ReplacementFile&&) noexcept;
+    ReplacementFile(ReplacementFile&&) noexcept = default;
     ReplacementFile& operator=(ReplacementFile&&) = delete;
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
@@ -33,8 +33,7 @@ private:
 
     std::string target_;
     std::string path_;
-    File file_;
-    bool committed_ = false;
+    File file_;  // open until committed
 };
 
 // Renames `from` over `to`, provided `to` is still the file `expected` names.
