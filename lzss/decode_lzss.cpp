@@ -34,9 +34,8 @@ public:
         return {};
     }
 
-    // What is left of the stream in the buffer; all of it once unread() is 0.
+    // What is left of the stream in the buffer; all of it once nothing is unread.
     [[nodiscard]] std::size_t available() const { return static_cast<std::size_t>(end_ - next_); }
-    [[nodiscard]] std::uint64_t unread() const { return unread_; }
     std::uint8_t take() { return *next_++; }
 
     // For decoding in place: the buffered bytes, of which those before `next` are taken.

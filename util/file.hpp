@@ -51,7 +51,6 @@ public:
     // Writes every byte, continuing after partial writes; a write that takes
     // nothing while bytes remain is an error.
     [[nodiscard]] std::error_code write_all(std::span<const std::uint8_t> bytes);
-    [[nodiscard]] std::error_code rewind();
     [[nodiscard]] std::error_code set_mode(std::uint32_t mode);
     [[nodiscard]] std::error_code close();
 

@@ -91,10 +91,6 @@ std::error_code File::write_all(std::span<const std::uint8_t> bytes) {
     return {};
 }
 
-std::error_code File::rewind() {
-    return ::lseek(handle_, 0, SEEK_SET) < 0 ? last_error() : std::error_code{};
-}
-
 std::error_code File::set_mode(std::uint32_t mode) {
     return ::fchmod(handle_, static_cast<mode_t>(mode)) != 0 ? last_error() : std::error_code{};
 }

@@ -94,10 +94,6 @@ std::error_code File::write_all(std::span<const std::uint8_t> bytes) {
     return {};
 }
 
-std::error_code File::rewind() {
-    return ::SetFilePointerEx(handle_, LARGE_INTEGER{}, nullptr, FILE_BEGIN) ? std::error_code{} : last_error();
-}
-
 std::error_code File::set_mode(std::uint32_t mode) {
     // The read-only attribute is all that Windows keeps of a mode.
     FILE_BASIC_INFO info;
