@@ -16,7 +16,8 @@ function(kit_program name)
 endfunction()
 
 # kit_test(NAME SOURCES... [LIBS libs...] [PROGRAMS programs...]): a GoogleTest
-# executable registered with CTest; PROGRAMS are the programs it runs.
+# executable registered with CTest; PROGRAMS are the programs it runs. Its tests
+# require the fixtures named in KIT_TEST_FIXTURES.
 function(kit_test name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LIBS;PROGRAMS")
   add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
@@ -24,5 +25,9 @@ function(kit_test name)
   if(arg_PROGRAMS)
     add_dependencies(${name} ${arg_PROGRAMS})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  if(KIT_TEST_FIXTURES)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES FIXTURES_REQUIRED "${KIT_TEST_FIXTURES}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()

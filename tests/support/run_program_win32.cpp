@@ -1,6 +1,7 @@
 #include "tests/support/run_program.hpp"
 
 #include "tests/support/handle_win32.hpp"
+#include "tests/support/start_process_win32.hpp"
 #include "util/utf16.hpp"
 
 #include <stdexcept>
@@ -80,9 +81,15 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     startup.hStdOutput = out_write.get();
     startup.hStdError = err_write.get();
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, directory.wstring().c_str(),
-                          &startup, &process)) {
-        throw std::runtime_error("cannot start " + program);
+    const std::wstring folder = directory.wstring();
+    DWORD error = 0;
+    if (!start_with_retries(
+            [&] {
+                return ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
+                                        &startup, &process) != 0;
+            },
+            error)) {
+        throw std::runtime_error(start_failure(program, error));
     }
     Handle child(process.hProcess), thread(process.hThread);
     // Only the child holds the write ends now, so the reads end when it does.

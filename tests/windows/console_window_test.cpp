@@ -1,5 +1,6 @@
 #include "tests/support/handle_win32.hpp"
 #include "tests/support/run_program.hpp"
+#include "tests/support/start_process_win32.hpp"
 #include "util/utf16.hpp"
 
 #include <gtest/gtest.h>
@@ -24,9 +25,20 @@ class PseudoConsole {
 public:
     PseudoConsole() {
         if (!::CreatePipe(input_read_.out(), input_.out(), nullptr, 0) ||
-            !::CreatePipe(output_.out(), output_write_.out(), nullptr, 0) ||
-            ::CreatePseudoConsole({80, 25}, input_read_.get(), output_write_.get(), 0, &console_) != S_OK) {
-            throw std::runtime_error("cannot make a pseudo console");
+            !::CreatePipe(output_.out(), output_write_.out(), nullptr, 0)) {
+            throw std::runtime_error("cannot make the pipes of a pseudo console");
+        }
+        // The console's host is a process of its own, and meets the same start-up deaths as any other.
+        HRESULT result = S_OK;
+        DWORD error = 0;
+        if (!start_with_retries(
+                [&] {
+                    result = ::CreatePseudoConsole({80, 25}, input_read_.get(), output_write_.get(), 0, &console_);
+                    return result == S_OK;
+                },
+                error)) {
+            throw std::runtime_error("cannot make a pseudo console (HRESULT " +
+                                     std::to_string(static_cast<unsigned long>(result)) + ")");
         }
     }
     PseudoConsole(const PseudoConsole&) = delete;
@@ -47,14 +59,22 @@ public:
         startup.StartupInfo.hStdError = out;
         startup.lpAttributeList = list;
         PROCESS_INFORMATION process{};
+        if (!::InitializeProcThreadAttributeList(list, 1, 0, &size)) {
+            throw std::runtime_error("cannot make the attributes of a process");
+        }
+        DWORD error = 0;
         const bool started =
-            ::InitializeProcThreadAttributeList(list, 1, 0, &size) &&
             ::UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE, console_, sizeof console_,
                                         nullptr, nullptr) &&
-            ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, EXTENDED_STARTUPINFO_PRESENT, nullptr,
-                             nullptr, &startup.StartupInfo, &process);
+            start_with_retries(
+                [&] {
+                    return ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
+                                            EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr, &startup.StartupInfo,
+                                            &process) != 0;
+                },
+                error);
         ::DeleteProcThreadAttributeList(list);
-        if (!started) throw std::runtime_error("cannot start a program in the pseudo console");
+        if (!started) throw std::runtime_error(start_failure("a program in the pseudo console", error));
         return process;
     }
 
@@ -138,8 +158,14 @@ TEST_P(ConsoleWindow, WaitsForAKeyOnlyInAWindowOfItsOwn) {
     startup.hStdOutput = nul.get();
     startup.hStdError = nul.get();
     PROCESS_INFORMATION program_info{};
-    ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
-                                 nullptr, &startup, &program_info));
+    DWORD error = 0;
+    ASSERT_TRUE(start_with_retries(
+        [&] {
+            return ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                                    nullptr, &startup, &program_info) != 0;
+        },
+        error))
+        << start_failure("mlext", error);
     Handle program(program_info.hProcess), program_thread(program_info.hThread);
     console_input.reset();
     if (window.alone) {
