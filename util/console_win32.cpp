@@ -26,6 +26,9 @@ void keep_window_open() {
     // or a file dropped on the program opens one that closes with it.
     DWORD processes[2];
     if (::GetConsoleProcessList(processes, 2) != 1) return;
+    // Keys pressed while the program ran are not the answer. Dropped before the prompt shows, never after:
+    // a key pressed as soon as the prompt appears is the answer.
+    (void)::FlushConsoleInputBuffer(input);
     // Standard output may be closed or redirected by now; the window itself is at CONOUT$.
     HANDLE window = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, 0, nullptr);
@@ -35,8 +38,6 @@ void keep_window_open() {
         (void)::WriteConsoleW(window, prompt.data(), static_cast<DWORD>(prompt.size()), &written, nullptr);
         ::CloseHandle(window);
     }
-    // Keys pressed while the program ran are not the answer.
-    (void)::FlushConsoleInputBuffer(input);
     INPUT_RECORD record;
     DWORD count = 0;
     while (::ReadConsoleInputW(input, &record, 1, &count)) {
