@@ -2,7 +2,7 @@
 // the table as its layout describes it: every member lies inside the archive,
 // every failed check is the one that the first read outside it makes, and
 // the walk ends within one step per entry.
-#include "mlcut/table_walk.hpp"
+#include "archive/table_walk.hpp"
 #include "util/endian.hpp"
 
 #include <algorithm>

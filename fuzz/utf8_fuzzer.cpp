@@ -1,6 +1,6 @@
 // mlcut's UTF-8 check on arbitrary bytes against a decoder written as
 // plainly as RFC 3629 reads: one code point at a time, from its lead byte.
-#include "mlcut/utf8.hpp"
+#include "archive/utf8.hpp"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,7 +1,8 @@
 #include "mlcut/mlcut_command.hpp"
 
-#include "mlcut/table_walk.hpp"
-#include "mlcut/utf8.hpp"
+#include "archive/member_name.hpp"
+#include "archive/table_walk.hpp"
+#include "archive/utf8.hpp"
 #include "util/console.hpp"
 #include "util/failure.hpp"
 #include "util/read_file.hpp"
@@ -15,12 +16,6 @@ Failure invalid_utf8_failure() { return Failure("4invalid UTF-8 sequence"); }
 
 Failure bounds_failure(BoundsCheck check) {
     return Failure("ArrayBoundsError mlcut(" + std::to_string(static_cast<int>(check)) + ")");
-}
-
-// A member name is only ever a file of the current directory: one that reaches into another folder, onto
-// another drive or at a directory itself is refused as a file that cannot be created.
-bool names_plain_file(std::string_view name) {
-    return name != "." && name != ".." && name.find_first_of("/\\:") == std::string_view::npos;
 }
 
 void list_member(const TableMember& member) {

@@ -1,4 +1,4 @@
-#include "mlcut/table_walk.hpp"
+#include "archive/table_walk.hpp"
 
 #include "util/endian.hpp"
 

@@ -1,4 +1,4 @@
-#include "mlcut/utf8.hpp"
+#include "archive/utf8.hpp"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "mlcut/table_walk.hpp"
+#include "archive/table_walk.hpp"
 #include "tests/mlcut/table_archive.hpp"
 
 #include <gtest/gtest.h>
