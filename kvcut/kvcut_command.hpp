@@ -1,13 +1,6 @@
 #pragma once
 
-#include "kvcut/split.hpp"
-
-#include <string>
-
 namespace kit {
-
-// The listing line of a piece: its length, its start and its file name.
-[[nodiscard]] std::string piece_line(const Piece& piece, const std::string& name);
 
 // Cuts "ALL_ZMD.DAT" in the current directory into BGM00.ZMD, BGM01.ZMD, ..., listing every piece as it goes.
 // A failure ends the run with its "catch" line. The exit status is always 0.

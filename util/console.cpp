@@ -18,6 +18,11 @@ void print_format(const char* format, ...) {
     va_end(arguments);
 }
 
+bool flush_console() {
+    std::FILE* out = standard_output();
+    return std::fflush(out) == 0 && std::ferror(out) == 0;
+}
+
 int finish_console(int status) {
     std::FILE* out = standard_output();
     bool failed = std::fflush(out) != 0 || std::ferror(out) != 0;

@@ -8,6 +8,10 @@ namespace kit {
 void print(std::string_view text);
 [[gnu::format(printf, 1, 2)]] void print_format(const char* format, ...);
 
+// Sends what was printed so far on its way. False when any of the report could not be written: a program that
+// is about to replace a file then leaves it as it was, so that a failed status means nothing changed.
+[[nodiscard]] bool flush_console();
+
 // The exit status a program returns when its report could not be written.
 inline constexpr int console_failed_status = 1;
 

@@ -1,4 +1,4 @@
-#include "kvcut/kvcut_command.hpp"
+#include "kvcut/listing.hpp"
 #include "kvcut/split.hpp"
 
 #include <gtest/gtest.h>

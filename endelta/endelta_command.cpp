@@ -1,0 +1,105 @@
+#include "endelta/endelta_command.hpp"
+
+#include "endelta/delta_encode.hpp"
+#include "undelta/undelta_in_place.hpp"
+#include "util/file.hpp"
+#include "util/os_error.hpp"
+#include "util/program_options.hpp"
+#include "util/read_file.hpp"
+#include "util/result_file.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+namespace kit {
+namespace {
+
+constexpr std::string_view usage_line = "usage: endelta IN [OUT]";
+constexpr std::string_view help =
+    "usage: endelta IN [OUT]\n"
+    "Delta-codes IN byte by byte, the inverse of undelta: into OUT, or over IN when OUT is not given.\n"
+    "See endelta(1).\n";
+
+// undelta reads files of up to 2 GiB - 1 only; a larger result could not be decoded again.
+constexpr std::uint64_t max_input_size = 0x7FFFFFFF;
+
+// Small enough that a stretch, its coding and the check of it stay in the processor's cache.
+constexpr std::size_t stretch_size = 128 * 1024;
+
+int fail(const std::string& name, std::string_view text) {
+    print_file_line(name, text);
+    return failed_status;
+}
+
+std::string cannot(std::string_view what, std::error_code error) {
+    return std::string(what) + ": " + os_error_text(error);
+}
+
+// Codes `in` stretch by stretch into `out`, decoding each coded stretch again and comparing it with the input
+// before it is written, so that only a result undelta turns back into the input reaches the file.
+std::error_code write_coded(std::span<const std::uint8_t> in, ResultFile& out, bool& check_failed) {
+    std::vector<std::uint8_t> coded(stretch_size);
+    std::vector<std::uint8_t> decoded(stretch_size);
+    std::uint8_t previous = 0;
+    for (std::size_t at = 0; at < in.size(); at += stretch_size) {
+        const auto stretch = in.subspan(at, std::min(stretch_size, in.size() - at));
+        const auto coded_stretch = std::span(coded).first(stretch.size());
+        const std::uint8_t carry = previous;
+        previous = delta_encode(stretch, previous, coded_stretch);
+        const auto decoded_stretch = std::span(decoded).first(stretch.size());
+        std::memcpy(decoded_stretch.data(), coded_stretch.data(), stretch.size());
+        decoded_stretch[0] = static_cast<std::uint8_t>(decoded_stretch[0] + carry);
+        undelta_in_place(decoded_stretch);
+        if (std::memcmp(decoded_stretch.data(), stretch.data(), stretch.size()) != 0) {
+            check_failed = true;
+            return {};
+        }
+        if (auto error = out.write_all(coded_stretch)) return error;
+    }
+    return out.commit();
+}
+
+}  // namespace
+
+int run_endelta(std::span<const std::string> args) {
+    if (auto answer = answer_help_or_version(args, help)) return *answer;
+    if (args.size() < 2 || args.size() > 3 || std::any_of(args.begin() + 1, args.end(), is_option)) {
+        return usage_error(usage_line);
+    }
+    const std::string& input = args[1];
+    const std::string& output = args.size() == 3 ? args[2] : input;
+
+    FileStatus input_status;
+    if (auto error = path_status(input, input_status)) return fail(input, cannot("cannot read", error));
+    if (!input_status.regular) return fail(input, "not a plain file");
+
+    // Another name of the input is the input: it is replaced, never truncated while it is read.
+    std::optional<FileStatus> output_status;
+    FileStatus status;
+    if (auto error = path_status(output, status)) {
+        if (error != std::errc::no_such_file_or_directory) return fail(output, cannot("cannot write", error));
+    } else if (!status.regular) {
+        return fail(output, "not a plain file");
+    } else {
+        output_status = status;
+    }
+
+    FileData data;
+    if (auto error = read_file(input, max_input_size, data)) {
+        if (error == std::errc::file_too_large) return fail(input, "2 GiB or larger, which undelta cannot read back");
+        return fail(input, cannot("cannot read", error));
+    }
+    std::error_code error;
+    ResultFile result = ResultFile::open(output, output_status, error);
+    if (error) return fail(output, cannot("cannot write", error));
+    bool check_failed = false;
+    if ((error = write_coded(data.span(), result, check_failed))) return fail(output, cannot("cannot write", error));
+    if (check_failed) return fail(input, "its coding does not decode back to it; nothing was written");
+    return 0;
+}
+
+}  // namespace kit

@@ -1,0 +1,56 @@
+#include "util/result_file.hpp"
+
+#include <utility>
+
+namespace kit {
+namespace {
+
+constexpr std::uint32_t new_result_mode = 0644;
+
+}  // namespace
+
+ResultFile ResultFile::open(const std::string& target, const std::optional<FileStatus>& existing,
+                            std::error_code& error) {
+    ResultFile result(target, existing);
+    if (existing) {
+        result.replacement_.emplace(ReplacementFile::create_beside(target, error));
+    } else {
+        // Exclusive, so that a file that appeared since the target was looked at is never overwritten.
+        result.created_ = File::create_new(target, error);
+    }
+    return result;
+}
+
+ResultFile::ResultFile(std::string target, std::optional<FileStatus> existing)
+    : target_(std::move(target)), existing_(std::move(existing)) {}
+
+ResultFile::~ResultFile() {
+    if (!created_.is_open()) return;
+    created_ = File();
+    (void)remove_file(target_);
+}
+
+std::error_code ResultFile::write_all(std::span<const std::uint8_t> bytes) {
+    return replacement_ ? replacement_->write_all(bytes) : created_.write_all(bytes);
+}
+
+std::error_code ResultFile::commit() {
+    if (replacement_) return replacement_->commit(existing_->mode, existing_->identity);
+    // Made exclusively, the new file is private to its owner until it is whole; then it is readable by all as
+    // other results are. Some file systems keep no permission bits; the content matters more.
+    (void)created_.set_mode(new_result_mode);
+    std::error_code error = created_.close();
+    if (error) (void)remove_file(target_);
+    return error;
+}
+
+std::error_code write_result(const std::string& target, const std::optional<FileStatus>& existing,
+                             std::span<const std::uint8_t> bytes) {
+    std::error_code error;
+    ResultFile result = ResultFile::open(target, existing, error);
+    if (error) return error;
+    if ((error = result.write_all(bytes))) return error;
+    return result.commit();
+}
+
+}  // namespace kit
