@@ -1,5 +1,6 @@
 #include "mlcut/mlcut_command.hpp"
 
+#include "archive/member_listing.hpp"
 #include "archive/member_name.hpp"
 #include "archive/table_walk.hpp"
 #include "archive/utf8.hpp"
@@ -19,8 +20,7 @@ Failure bounds_failure(BoundsCheck check) {
 }
 
 void list_member(const TableMember& member) {
-    print_format("sizeofs: %04x fofs: %04x nofs: %04x fsize: %04x\n", member.offset_position, member.start,
-                 member.end, member.size());
+    print(offsets_line(member));
     // An invalid name ends the archive in mid-line, after its valid bytes, so that the report continues the line.
     const std::size_t valid = valid_utf8_prefix(member.name);
     print("name : ");

@@ -1,0 +1,127 @@
+#include "mljoin/archive_template.hpp"
+
+#include "archive/member_listing.hpp"
+#include "archive/table_walk.hpp"
+#include "util/endian.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace kit {
+namespace {
+
+constexpr std::size_t entry_size = 16;
+constexpr std::size_t offset_field = 12;  // the start offset follows the 12-byte name
+
+std::string hex(std::uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+void store_le32(std::uint8_t* bytes, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::uint64_t padded(std::uint64_t end, std::uint32_t pad) { return (end + pad - 1) / pad * pad; }
+
+}  // namespace
+
+std::variant<ArchiveTemplate, TemplateRefusal> read_template(std::span<const std::uint8_t> archive) {
+    ArchiveTemplate plan;
+    TableWalk walk(archive);
+    std::uint32_t previous_start = 0;
+    for (;;) {
+        const TableStep step = walk.next();
+        if (std::holds_alternative<BoundsCheck>(step)) {
+            return TemplateRefusal{std::nullopt, "its table runs past the end of the archive"};
+        }
+        const auto* member = std::get_if<TableMember>(&step);
+        if (member == nullptr) break;
+        const std::string name(member->name);
+        if (!plan.members.empty() && member->start < previous_start) {
+            return TemplateRefusal{name, "starts before the member in front of it, so it cannot be rebuilt"};
+        }
+        previous_start = member->start;
+        plan.members.push_back({member->offset_position - offset_field, member->name});
+        plan.data_end = member->end;
+    }
+    plan.table_end = plan.members.size() * entry_size + entry_size;
+    if (plan.members.empty()) plan.data_end = load_le32(archive.data() + offset_field);
+    plan.data_start = plan.members.empty() ? plan.data_end : load_le32(archive.data() + offset_field);
+    if (plan.data_start < plan.table_end) {
+        auto refusal = "starts at " + hex(plan.data_start) + ", inside the table, so it cannot be rebuilt";
+        if (plan.members.empty()) return TemplateRefusal{std::nullopt, "its end offset lies inside the table"};
+        return TemplateRefusal{std::string(plan.members.front().name), refusal};
+    }
+    if (plan.data_end < previous_start) {
+        return TemplateRefusal{std::nullopt, "its end offset " + hex(plan.data_end) + " lies before its last member"};
+    }
+    if (plan.data_end > archive.size()) {
+        return TemplateRefusal{std::nullopt, "its end offset " + hex(plan.data_end) + " lies beyond the archive"};
+    }
+    return plan;
+}
+
+std::optional<ArchiveLayout> lay_out(const ArchiveTemplate& plan, std::span<const std::uint64_t> sizes,
+                                     std::uint32_t pad, std::size_t template_size) {
+    constexpr std::uint64_t limit = std::numeric_limits<std::uint32_t>::max();
+    ArchiveLayout layout;
+    std::uint64_t at = plan.data_start;
+    for (const std::uint64_t size : sizes) {
+        layout.starts.push_back(static_cast<std::uint32_t>(at));
+        if (size > limit) return std::nullopt;
+        at = padded(at + size, pad);
+        if (at > limit) return std::nullopt;
+    }
+    const std::uint64_t total = at + (template_size - plan.data_end);
+    if (total > limit) return std::nullopt;
+    layout.data_end = static_cast<std::uint32_t>(at);
+    layout.size = static_cast<std::size_t>(total);
+    return layout;
+}
+
+void assemble(std::span<const std::uint8_t> archive, const ArchiveTemplate& plan, const ArchiveLayout& layout,
+              std::span<const std::uint64_t> sizes, std::span<std::uint8_t> result) {
+    std::memcpy(result.data(), archive.data(), plan.data_start);
+    for (std::size_t i = 0; i < plan.members.size(); ++i) {
+        store_le32(result.data() + plan.members[i].entry + offset_field, layout.starts[i]);
+        const std::size_t end = i + 1 < plan.members.size() ? layout.starts[i + 1] : layout.data_end;
+        const std::size_t data_end = layout.starts[i] + static_cast<std::size_t>(sizes[i]);
+        std::fill(result.data() + data_end, result.data() + end, std::uint8_t{0});
+    }
+    store_le32(result.data() + plan.table_end - entry_size + offset_field, layout.data_end);
+    std::memcpy(result.data() + layout.data_end, archive.data() + plan.data_end, archive.size() - plan.data_end);
+}
+
+std::span<std::uint8_t> member_slot(std::span<std::uint8_t> result, const ArchiveLayout& layout,
+                                    std::span<const std::uint64_t> sizes, std::size_t index) {
+    return result.subspan(layout.starts[index], static_cast<std::size_t>(sizes[index]));
+}
+
+std::optional<std::string> cut_listing(std::span<const std::uint8_t> result, const ArchiveTemplate& plan,
+                                       const ArchiveLayout& layout, std::string& stray) {
+    std::string listing;
+    TableWalk walk(result);
+    for (std::size_t i = 0;; ++i) {
+        const TableStep step = walk.next();
+        const auto* member = std::get_if<TableMember>(&step);
+        if (member == nullptr) {
+            stray.clear();
+            if (std::holds_alternative<TableEnd>(step) && i == plan.members.size()) return listing;
+            return std::nullopt;
+        }
+        stray = i < plan.members.size() ? std::string(plan.members[i].name) : std::string(member->name);
+        const std::uint32_t end = i + 1 < plan.members.size() ? layout.starts[i + 1] : layout.data_end;
+        if (i >= plan.members.size() || member->name != plan.members[i].name || member->start != layout.starts[i] ||
+            member->end != end || !member->data) {
+            return std::nullopt;
+        }
+        listing += offsets_line(*member);
+        listing += "name : " + stray + "\n\n";
+    }
+}
+
+}  // namespace kit

@@ -1,0 +1,257 @@
+#include "mljoin/mljoin_command.hpp"
+
+#include "archive/member_name.hpp"
+#include "archive/utf8.hpp"
+#include "join/part_file.hpp"
+#include "join/publish.hpp"
+#include "mljoin/archive_template.hpp"
+#include "util/os_error.hpp"
+#include "util/program_options.hpp"
+#include "util/read_file.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <new>
+#include <optional>
+#include <vector>
+
+namespace kit {
+namespace {
+
+constexpr std::string_view usage_lines =
+    "usage: mljoin [--pad N] ARCHIVE...\n"
+    "       mljoin --new ARCHIVE [--pad N] FILE...";
+constexpr std::string_view help =
+    "usage: mljoin [--pad N] ARCHIVE...\n"
+    "       mljoin --new ARCHIVE [--pad N] FILE...\n"
+    "Rebuilds each table archive from the member files of its names in the current directory, the inverse of\n"
+    "mlcut, or makes a new archive of the files given; --pad N follows every member with zero bytes up to a\n"
+    "multiple of N.\n"
+    "See mljoin(1).\n";
+
+constexpr std::size_t name_size = 12;
+
+struct Options {
+    std::uint32_t pad = 1;
+    std::optional<std::string> new_archive;
+    std::vector<std::string> names;  // the archives, or with --new the files
+};
+
+std::optional<Options> parse_options(std::span<const std::string> args) {
+    Options options;
+    bool padded = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--pad" && i + 1 < args.size() && !padded) {
+            const auto pad = parse_positive(args[++i]);
+            if (!pad) return std::nullopt;
+            options.pad = *pad;
+            padded = true;
+        } else if (args[i] == "--new" && i == 1 && i + 1 < args.size()) {
+            options.new_archive = args[++i];
+        } else if (is_option(args[i])) {
+            return std::nullopt;
+        } else {
+            options.names.push_back(args[i]);
+        }
+    }
+    if (options.names.empty()) return std::nullopt;
+    return options;
+}
+
+struct Refusal {
+    std::string text;
+};
+
+Refusal member_refusal(std::string_view name, std::string_view text) {
+    // A name that is not UTF-8 is shown with its bytes escaped, so that the report stays one readable line.
+    std::string shown;
+    for (std::size_t at = 0; at < name.size();) {
+        const std::size_t valid = valid_utf8_prefix(name.substr(at));
+        shown += name.substr(at, valid);
+        at += valid;
+        if (at < name.size()) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(name[at++]));
+            shown += escaped;
+        }
+    }
+    return {"member " + shown + ": " + std::string(text)};
+}
+
+// Two names of one file here: the same bytes, or on Windows the same but for case.
+bool same_name(std::string_view a, std::string_view b) {
+#ifdef _WIN32
+    auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return fold(x) == fold(y); });
+#else
+    return a == b;
+#endif
+}
+
+// One member to take in: its name in the table and the file its bytes come from.
+struct Source {
+    std::string_view name;
+    std::string path;
+    FileStatus status;
+};
+
+// What went wrong with a member's file, naming the file where it is not the member's name.
+std::string file_text(const Source& source, std::string_view text) {
+    return source.path == source.name ? std::string(text) : source.path + ": " + std::string(text);
+}
+
+// Looks at every member's file before anything is read: a member mlcut would not write back, a file that is
+// not plain, an archive of this run, or a file two members name, refuses the archive.
+void check_sources(std::vector<Source>& sources, std::span<const FileIdentity> archives) {
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        Source& source = sources[i];
+        if (!is_valid_utf8(source.name) || !names_plain_file(source.name)) {
+            throw member_refusal(source.name, "not a name mlcut writes as a file here");
+        }
+        if (auto error = path_status(source.path, source.status)) {
+            throw member_refusal(source.name, file_text(source, "cannot read: " + os_error_text(error)));
+        }
+        if (!source.status.regular) throw member_refusal(source.name, file_text(source, "not a plain file"));
+        if (std::find(archives.begin(), archives.end(), source.status.identity) != archives.end()) {
+            throw member_refusal(source.name, file_text(source, "is an archive of this run"));
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (same_name(sources[j].name, source.name) || sources[j].status.identity == source.status.identity) {
+                throw member_refusal(source.name, "names the same file as member " + std::string(sources[j].name));
+            }
+        }
+    }
+}
+
+// Builds the archive from `archive` as its template and the sources, checks that it cuts back into them, and
+// puts it at `target` with its listing.
+bool rebuild(std::span<const std::uint8_t> archive, const ArchiveTemplate& plan, std::vector<Source>& sources,
+             std::uint32_t pad, const std::string& target, const std::optional<FileStatus>& existing,
+             std::span<const FileIdentity> archives) {
+    check_sources(sources, archives);
+    std::vector<std::uint64_t> sizes;
+    for (const Source& source : sources) sizes.push_back(source.status.size);
+    const auto layout = lay_out(plan, sizes, pad, archive.size());
+    if (!layout) throw Refusal{"the result would be 4 GiB or larger"};
+    std::unique_ptr<std::uint8_t[]> bytes;
+    try {
+        bytes = std::make_unique_for_overwrite<std::uint8_t[]>(layout->size);
+    } catch (const std::bad_alloc&) {
+        throw Refusal{"not enough memory for the result"};
+    }
+    const std::span<std::uint8_t> result(bytes.get(), layout->size);
+    assemble(archive, plan, *layout, sizes, result);
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        if (auto failure = read_part(sources[i].path, sources[i].status, member_slot(result, *layout, sizes, i))) {
+            throw member_refusal(sources[i].name, file_text(sources[i], *failure));
+        }
+    }
+    std::string stray;
+    const auto listing = cut_listing(result, plan, *layout, stray);
+    if (!listing && !stray.empty()) {
+        throw member_refusal(stray, "would not cut back out of the result (an empty member at its very end?)");
+    }
+    if (!listing) throw Refusal{"the result does not cut back into its members"};
+    return publish(*listing, target, existing, result);
+}
+
+bool rebuild_archive(const std::string& name, const FileStatus& status, std::uint32_t pad,
+                     std::span<const FileIdentity> archives) {
+    FileData data;
+    if (auto error = read_file(name, std::numeric_limits<std::uint32_t>::max(), data)) {
+        throw Refusal{"cannot read: " + os_error_text(error)};
+    }
+    const auto read = read_template(data.span());
+    if (const auto* refusal = std::get_if<TemplateRefusal>(&read)) {
+        if (refusal->member) throw member_refusal(*refusal->member, refusal->text);
+        throw Refusal{refusal->text};
+    }
+    const auto& plan = std::get<ArchiveTemplate>(read);
+    std::vector<Source> sources;
+    for (const auto& member : plan.members) sources.push_back({member.name, std::string(member.name), {}});
+    return rebuild(data.span(), plan, sources, pad, name, status, archives);
+}
+
+// A file's name without its folder.
+std::string_view base_name(std::string_view path) {
+#ifdef _WIN32
+    constexpr std::string_view separators = "/\\:";
+#else
+    constexpr std::string_view separators = "/";
+#endif
+    const std::size_t last = path.find_last_of(separators);
+    return last == std::string_view::npos ? path : path.substr(last + 1);
+}
+
+// A new archive is the rebuilding of a template that holds only its table: names padded with zero bytes and a
+// terminator of zero bytes.
+bool make_archive(const std::string& target, std::span<const std::string> files, std::uint32_t pad) {
+    FileStatus status;
+    if (!path_status(target, status)) throw Refusal{"exists already; mljoin --new makes only new archives"};
+    std::vector<std::uint8_t> table((files.size() + 1) * 16, 0);
+    std::vector<Source> sources;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string_view name = base_name(files[i]);
+        if (name.empty() || name.size() > name_size) {
+            throw member_refusal(name, "a member's name takes 1 to 12 bytes");
+        }
+        std::copy(name.begin(), name.end(), table.begin() + static_cast<std::ptrdiff_t>(i * 16));
+        sources.push_back({name, files[i], {}});
+    }
+    const std::uint32_t table_size = static_cast<std::uint32_t>(table.size());
+    for (std::size_t i = 0; i <= files.size(); ++i) {
+        for (std::size_t b = 0; b < 4; ++b) table[i * 16 + 12 + b] = static_cast<std::uint8_t>(table_size >> (8 * b));
+    }
+    const auto read = read_template(table);
+    const auto& plan = std::get<ArchiveTemplate>(read);
+    return rebuild(table, plan, sources, pad, target, std::nullopt, {});
+}
+
+}  // namespace
+
+int run_mljoin(std::span<const std::string> args) {
+    if (auto answer = answer_help_or_version(args, help)) return *answer;
+    const auto options = parse_options(args);
+    if (!options) return usage_error(usage_lines);
+
+    if (options->new_archive) {
+        try {
+            return make_archive(*options->new_archive, options->names, options->pad) ? 0 : failed_status;
+        } catch (const Refusal& refusal) {
+            print_file_line(*options->new_archive, refusal.text);
+            return failed_status;
+        }
+    }
+
+    // Every archive of the run, so that none is taken in as another's member.
+    std::vector<std::optional<FileStatus>> statuses;
+    std::vector<FileIdentity> archives;
+    for (const std::string& name : options->names) {
+        FileStatus status;
+        statuses.push_back(path_status(name, status) ? std::nullopt : std::optional(status));
+        if (statuses.back()) archives.push_back(status.identity);
+    }
+    int result = 0;
+    std::vector<FileIdentity> done;
+    for (std::size_t i = 0; i < options->names.size(); ++i) {
+        const std::string& name = options->names[i];
+        try {
+            if (!statuses[i]) {
+                FileStatus status;
+                throw Refusal{"cannot read: " + os_error_text(path_status(name, status))};
+            }
+            if (!statuses[i]->regular) throw Refusal{"not a plain file"};
+            // A file named twice is rebuilt once.
+            if (std::find(done.begin(), done.end(), statuses[i]->identity) != done.end()) continue;
+            done.push_back(statuses[i]->identity);
+            if (!rebuild_archive(name, *statuses[i], options->pad, archives)) result = failed_status;
+        } catch (const Refusal& refusal) {
+            print_file_line(name, refusal.text);
+            result = failed_status;
+        }
+    }
+    return result;
+}
+
+}  // namespace kit
