@@ -12,6 +12,16 @@ namespace kit::test {
 // with no content, so that a test sees every entry left behind.
 using FileTree = std::map<std::string, std::string>;
 
+// The tree with one file put in or replaced, or taken out.
+inline FileTree with(FileTree tree, const std::string& name, const std::string& bytes) {
+    tree[name] = bytes;
+    return tree;
+}
+inline FileTree without(FileTree tree, const std::string& name) {
+    tree.erase(name);
+    return tree;
+}
+
 // A fresh directory of its own, removed with everything in it at the end.
 class TempDir {
 public:

@@ -1,0 +1,52 @@
+#include "mljoin/archive_template.hpp"
+#include "tests/mlcut/table_archive.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kit {
+namespace {
+
+std::vector<std::uint8_t> as_bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+// The template of an archive rebuilt with members of other sizes cuts back into exactly those members.
+TEST(ArchiveTemplate, AssemblesWhatCutsBack) {
+    const auto archive = as_bytes(test::entry("A", 0x30) + test::entry("B", 0x31) + test::terminator(0x33) + "abcT");
+    const auto read = read_template(archive);
+    ASSERT_TRUE(std::holds_alternative<ArchiveTemplate>(read));
+    const auto& plan = std::get<ArchiveTemplate>(read);
+    EXPECT_EQ(plan.table_end, 0x30u);
+    EXPECT_EQ(plan.data_start, 0x30u);
+    EXPECT_EQ(plan.data_end, 0x33u);
+    const std::vector<std::uint64_t> sizes = {5, 0};
+    const auto layout = lay_out(plan, sizes, 4, archive.size());
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->starts, (std::vector<std::uint32_t>{0x30, 0x38}));
+    EXPECT_EQ(layout->data_end, 0x38u);
+    std::vector<std::uint8_t> result(layout->size);
+    assemble(archive, plan, *layout, sizes, result);
+    const auto slot = member_slot(result, *layout, sizes, 0);
+    std::copy_n("hello", 5, slot.begin());
+    std::string stray;
+    EXPECT_EQ(cut_listing(result, plan, *layout, stray),
+              "sizeofs: 000c fofs: 0030 nofs: 0038 fsize: 0008\nname : A\n\n"
+              "sizeofs: 001c fofs: 0038 nofs: 0038 fsize: 0000\nname : B\n\n");
+    EXPECT_EQ(result, as_bytes(test::entry("A", 0x30) + test::entry("B", 0x38) + test::terminator(0x38) + "hello" +
+                               std::string(3, '\0') + "T"));
+}
+
+TEST(ArchiveTemplate, ResultOf4GiBIsRefused) {
+    const auto archive = as_bytes(test::entry("A", 0x20) + test::terminator(0x20));
+    const auto& plan = std::get<ArchiveTemplate>(read_template(archive));
+    const std::vector<std::uint64_t> fits = {0xFFFFFFFFu - 0x20};
+    const std::vector<std::uint64_t> too_large = {0xFFFFFFFFu - 0x1F};
+    EXPECT_TRUE(lay_out(plan, fits, 1, archive.size()));
+    EXPECT_FALSE(lay_out(plan, too_large, 1, archive.size()));
+    EXPECT_FALSE(lay_out(plan, fits, 16, archive.size()));
+}
+
+}  // namespace
+}  // namespace kit

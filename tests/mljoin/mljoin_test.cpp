@@ -1,0 +1,194 @@
+#include "tests/mlcut/table_archive.hpp"
+#include "tests/support/case.hpp"
+#include "tests/support/os_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kit::test {
+namespace {
+
+using namespace std::string_literals;
+
+// Two members behind the table, with bytes between the table and the first member and after the last; A's
+// name field holds bytes after its zero byte and the terminator bytes of its own, all of which stay.
+const std::string table = entry(std::string("A\0junk", 6), 0x34) + entry("B.BIN", 0x37) + entry("\0end", 0x3b);
+const std::string archive = table + "gap!" + "abc" + "defg" + "tail";
+const std::string listing =
+    "sizeofs: 000c fofs: 0034 nofs: 0037 fsize: 0003\nname : A\n\n"
+    "sizeofs: 001c fofs: 0037 nofs: 003b fsize: 0004\nname : B.BIN\n\n";
+const FileTree cut = {{"arc", archive}, {"A", "abc"}, {"B.BIN", "defg"}};
+
+const std::string usage = "usage: mljoin [--pad N] ARCHIVE...\n       mljoin --new ARCHIVE [--pad N] FILE...\n";
+
+class Mljoin : public testing::TestWithParam<ProgramCase> {};
+
+TEST_P(Mljoin, Runs) { check_case("mljoin", GetParam()); }
+
+const ProgramCase cases[] = {
+    {.name = "unchanged_members_give_the_archive_back", .args = {"arc"}, .before = cut, .out = listing,
+     .after = cut},
+    {.name = "changed_members_move_the_ones_after",
+     .args = {"arc"},
+     .before = with(with(cut, "A", ""), "B.BIN", "longer"),
+     .out = "sizeofs: 000c fofs: 0034 nofs: 0034 fsize: 0000\nname : A\n\n"
+            "sizeofs: 001c fofs: 0034 nofs: 003a fsize: 0006\nname : B.BIN\n\n",
+     .after = with(with(with(cut, "A", ""), "B.BIN", "longer"), "arc",
+                   entry(std::string("A\0junk", 6), 0x34) + entry("B.BIN", 0x34) + entry("\0end", 0x3a) + "gap!" +
+                       "longer" + "tail")},
+    {.name = "padding_follows_every_member",
+     .args = {"--pad", "16", "arc"},
+     .before = cut,
+     .out = "sizeofs: 000c fofs: 0034 nofs: 0040 fsize: 000c\nname : A\n\n"
+            "sizeofs: 001c fofs: 0040 nofs: 0050 fsize: 0010\nname : B.BIN\n\n",
+     .after = with(cut, "arc",
+                   entry(std::string("A\0junk", 6), 0x34) + entry("B.BIN", 0x40) + entry("\0end", 0x50) + "gap!" +
+                       "abc" + std::string(9, '\0') + "defg" + std::string(12, '\0') + "tail")},
+    {.name = "archive_named_twice_is_rebuilt_once", .args = {"arc", "./arc"}, .before = cut, .out = listing,
+     .after = cut},
+    {.name = "archive_without_members_stays",
+     .args = {"arc"},
+     .before = {{"arc", terminator(0x10) + "rest"}},
+     .after = {{"arc", terminator(0x10) + "rest"}}},
+    {.name = "missing_member_refuses_only_its_archive",
+     .args = {"arc", "other"},
+     .before = with(without(cut, "B.BIN"), "other", entry("A", 0x20) + terminator(0x23) + "abc"),
+     .out = "arc: member B.BIN: cannot read: " + file_not_found_text() + "\n" +
+            "sizeofs: 000c fofs: 0020 nofs: 0023 fsize: 0003\nname : A\n\n",
+     .status = 1,
+     .after = with(without(cut, "B.BIN"), "other", entry("A", 0x20) + terminator(0x23) + "abc")},
+    {.name = "member_that_is_a_folder",
+     .args = {"arc"},
+     .before = with(without(cut, "B.BIN"), "B.BIN/", ""),
+     .out = "arc: member B.BIN: not a plain file\n",
+     .status = 1,
+     .after = with(without(cut, "B.BIN"), "B.BIN/", "")},
+    {.name = "member_that_is_an_archive_of_the_run",
+     .args = {"arc", "B.BIN"},
+     .before = with(cut, "B.BIN", terminator(0x10)),
+     .out = "arc: member B.BIN: is an archive of this run\n",
+     .status = 1,
+     .after = with(cut, "B.BIN", terminator(0x10))},
+    {.name = "member_name_mlcut_does_not_write",
+     .args = {"arc"},
+     .before = {{"arc", entry("../x", 0x20) + terminator(0x20)}},
+     .out = "arc: member ../x: not a name mlcut writes as a file here\n",
+     .status = 1,
+     .after = {{"arc", entry("../x", 0x20) + terminator(0x20)}}},
+    {.name = "member_name_not_utf8",
+     .args = {"arc"},
+     .before = {{"arc", entry("a\xFF", 0x20) + terminator(0x20)}},
+     .out = "arc: member a\\xFF: not a name mlcut writes as a file here\n",
+     .status = 1,
+     .after = {{"arc", entry("a\xFF", 0x20) + terminator(0x20)}}},
+    {.name = "two_members_of_one_name",
+     .args = {"arc"},
+     .before = {{"arc", entry("A", 0x30) + entry("A", 0x31) + terminator(0x32) + "xy"}, {"A", "x"}},
+     .out = "arc: member A: names the same file as member A\n",
+     .status = 1,
+     .after = {{"arc", entry("A", 0x30) + entry("A", 0x31) + terminator(0x32) + "xy"}, {"A", "x"}}},
+    {.name = "member_inside_the_table",
+     .args = {"arc"},
+     .before = {{"arc", entry("A", 0x10) + terminator(0x20) + "xy"}, {"A", "x"}},
+     .out = "arc: member A: starts at 0x10, inside the table, so it cannot be rebuilt\n",
+     .status = 1,
+     .after = {{"arc", entry("A", 0x10) + terminator(0x20) + "xy"}, {"A", "x"}}},
+    {.name = "members_out_of_order",
+     .args = {"arc"},
+     .before = {{"arc", entry("A", 0x31) + entry("B", 0x30) + terminator(0x32) + "xy"}},
+     .out = "arc: member B: starts before the member in front of it, so it cannot be rebuilt\n",
+     .status = 1,
+     .after = {{"arc", entry("A", 0x31) + entry("B", 0x30) + terminator(0x32) + "xy"}}},
+    {.name = "end_offset_beyond_the_archive",
+     .args = {"arc"},
+     .before = {{"arc", entry("A", 0x20) + terminator(0x30)}},
+     .out = "arc: its end offset 0x30 lies beyond the archive\n",
+     .status = 1,
+     .after = {{"arc", entry("A", 0x20) + terminator(0x30)}}},
+    {.name = "table_without_terminator",
+     .args = {"arc"},
+     .before = {{"arc", entry("A", 0x20) + "xx"}},
+     .out = "arc: its table runs past the end of the archive\n",
+     .status = 1,
+     .after = {{"arc", entry("A", 0x20) + "xx"}}},
+    {.name = "empty_last_member_at_the_very_end",
+     .args = {"arc"},
+     .before = {{"arc", entry("A", 0x21) + terminator(0x22) + "xy"}, {"A", ""}},
+     .out = "arc: member A: would not cut back out of the result (an empty member at its very end?)\n",
+     .status = 1,
+     .after = {{"arc", entry("A", 0x21) + terminator(0x22) + "xy"}, {"A", ""}}},
+    {.name = "missing_archive",
+     .args = {"gone"},
+     .out = "gone: cannot read: " + file_not_found_text() + "\n",
+     .status = 1},
+    {.name = "failed_write_keeps_the_archive",
+     .args = {"arc"},
+     .before = with(cut, "B.BIN", "much longer"),
+     .out = "sizeofs: 000c fofs: 0034 nofs: 0037 fsize: 0003\nname : A\n\n"
+            "sizeofs: 001c fofs: 0037 nofs: 0042 fsize: 000b\nname : B.BIN\n\n"
+            "arc: cannot write: File too large\n",
+     .status = 1,
+     .after = with(cut, "B.BIN", "much longer"),
+     .options = {.file_size_limit = 20}},
+    {.name = "new_archive_of_files_in_the_order_given",
+     .args = {"--new", "new.arc", "sub/TWELVE.BYTES", "EMPTY", "\xC3\x84.TXT"},
+     .before = {{"sub/TWELVE.BYTES", "12"}, {"\xC3\x84.TXT", "umlaut"}, {"EMPTY", ""}},
+     .out = "sizeofs: 000c fofs: 0040 nofs: 0042 fsize: 0002\nname : TWELVE.BYTES\n\n"
+            "sizeofs: 001c fofs: 0042 nofs: 0042 fsize: 0000\nname : EMPTY\n\n"
+            "sizeofs: 002c fofs: 0042 nofs: 0048 fsize: 0006\nname : \xC3\x84.TXT\n\n",
+     .after = {{"sub/", ""},
+               {"sub/TWELVE.BYTES", "12"},
+               {"\xC3\x84.TXT", "umlaut"},
+               {"EMPTY", ""},
+               {"new.arc", entry("TWELVE.BYTES", 0x40) + entry("EMPTY", 0x42) + entry("\xC3\x84.TXT", 0x42) +
+                               terminator(0x48) + "12umlaut"}}},
+    {.name = "new_archive_must_not_exist",
+     .args = {"--new", "arc", "A"},
+     .before = cut,
+     .out = "arc: exists already; mljoin --new makes only new archives\n",
+     .status = 1,
+     .after = cut},
+    {.name = "new_member_name_too_long",
+     .args = {"--new", "new.arc", "THIRTEEN.BYTE"},
+     .before = {{"THIRTEEN.BYTE", "x"}},
+     .out = "new.arc: member THIRTEEN.BYTE: a member's name takes 1 to 12 bytes\n",
+     .status = 1,
+     .after = {{"THIRTEEN.BYTE", "x"}}},
+    {.name = "new_members_of_one_base_name",
+     .args = {"--new", "new.arc", "A", "sub/A"},
+     .before = {{"A", "1"}, {"sub/A", "2"}},
+     .out = "new.arc: member A: names the same file as member A\n",
+     .status = 1,
+     .after = {{"A", "1"}, {"sub/", ""}, {"sub/A", "2"}}},
+    {.name = "no_archive_is_a_usage_error", .out = usage, .status = 2},
+    {.name = "pad_without_archive_is_a_usage_error", .args = {"--pad", "16"}, .out = usage, .status = 2},
+    {.name = "unknown_option_is_a_usage_error", .args = {"-v", "arc"}, .before = cut, .out = usage, .status = 2,
+     .after = cut},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Mljoin, testing::ValuesIn(cases), case_name);
+
+// Made with --new, cut, changed and rebuilt with padding, then cut again: each member comes back as it was
+// put in, followed by its padding, and both listings are mlcut's.
+TEST(MljoinRoundTrip, CutGivesTheMembersBack) {
+    TempDir dir;
+    dir.put({{"src/ONE", std::string(17, '1')}, {"src/TWO", ""}, {"src/THREE", "3"}});
+    const RunResult made = run_program(program_path("mljoin"), {"--new", "x.arc", "src/ONE", "src/TWO", "src/THREE"},
+                                       dir.path());
+    ASSERT_EQ(made.status, 0);
+    const RunResult first_cut = run_program(program_path("mlcut"), {"x.arc"}, dir.path());
+    EXPECT_EQ(first_cut.out, made.out);
+    EXPECT_EQ(read_bytes(dir.path() / "ONE"), std::string(17, '1'));
+    dir.put("TWO", "now two");
+    const RunResult padded = run_program(program_path("mljoin"), {"--pad", "8", "x.arc"}, dir.path());
+    ASSERT_EQ(padded.status, 0);
+    const RunResult cut_again = run_program(program_path("mlcut"), {"x.arc"}, dir.path());
+    EXPECT_EQ(cut_again.out, padded.out);
+    EXPECT_EQ(read_bytes(dir.path() / "ONE"), "11111111111111111\0\0\0\0\0\0\0"s);
+    EXPECT_EQ(read_bytes(dir.path() / "TWO"), "now two\0"s);
+    EXPECT_EQ(read_bytes(dir.path() / "THREE"), "3\0\0\0\0\0\0\0"s);
+}
+
+}  // namespace
+}  // namespace kit::test
