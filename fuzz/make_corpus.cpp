@@ -129,6 +129,13 @@ void table_seeds(const std::filesystem::path& root) {
     corpus.add("thirteen_bytes", Bytes(13, 'a'));
 }
 
+void template_seeds(const std::filesystem::path& root) {
+    Corpus corpus(root, "archive_template_fuzzer");
+    corpus.add("two_members_gap_and_tail", entry("A", 52) + entry("B.BIN", 55) + entry("", 59) + text("gap!abcdefgtail"));
+    corpus.add("members_out_of_order", entry("A", 49) + entry("B", 48) + entry("", 50) + text("xy"));
+    corpus.add("member_inside_the_table", entry("A", 16) + entry("", 32) + text("xy"));
+}
+
 void split_seeds(const std::filesystem::path& root) {
     Corpus corpus(root, "split_fuzzer");
     const Bytes lzs1 = text("Lzs1");
@@ -162,6 +169,7 @@ int main(int argc, char** argv) {
     lzss_seeds(root);
     split_seeds(root);
     table_seeds(root);
+    template_seeds(root);
     utf8_seeds(root);
     return 0;
 }
