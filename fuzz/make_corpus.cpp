@@ -131,7 +131,8 @@ void table_seeds(const std::filesystem::path& root) {
 
 void template_seeds(const std::filesystem::path& root) {
     Corpus corpus(root, "archive_template_fuzzer");
-    corpus.add("two_members_gap_and_tail", entry("A", 52) + entry("B.BIN", 55) + entry("", 59) + text("gap!abcdefgtail"));
+    corpus.add("two_members_gap_and_tail",
+               entry("A", 52) + entry("B.BIN", 55) + entry("", 59) + text("gap!abcdefgtail"));
     corpus.add("members_out_of_order", entry("A", 49) + entry("B", 48) + entry("", 50) + text("xy"));
     corpus.add("member_inside_the_table", entry("A", 16) + entry("", 32) + text("xy"));
 }

@@ -73,7 +73,9 @@ OldContainer read_old_container(const std::string& name) {
     }
     if (!status.regular) throw Refusal{name, "not a plain file"};
     FileData data;
-    if (auto error = read_file(name, max_result_size, data)) throw Refusal{name, "cannot read: " + os_error_text(error)};
+    if (auto error = read_file(name, max_result_size, data)) {
+        throw Refusal{name, "cannot read: " + os_error_text(error)};
+    }
     old.status = status;
     const auto first = find_piece(data.span(), 0);
     const auto prefix = data.span().first(first ? first->start : data.size);
@@ -174,7 +176,9 @@ int join(const Options& options) {
     // Cut again as kvcut cuts it, the result must give back exactly these pieces.
     std::vector<Piece> cut;
     for (auto piece = find_piece(result, 0); piece; piece = find_piece(result, piece->end())) cut.push_back(*piece);
-    if (cut != layout) throw Refusal{options.container, "the result does not cut into its pieces; nothing was written"};
+    if (cut != layout) {
+        throw Refusal{options.container, "the result does not cut into its pieces; nothing was written"};
+    }
 
     return publish(listing, options.container, old.status, result) ? 0 : failed_status;
 }
