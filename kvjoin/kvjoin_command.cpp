@@ -146,7 +146,9 @@ int join(const Options& options) {
     std::uint64_t size = old.prefix.size();
     for (unsigned index = 0; index < count; ++index) {
         const std::string name = piece_name(index);
-        if (auto error = path_status(name, statuses[index])) throw Refusal{name, "cannot read: " + os_error_text(error)};
+        if (auto error = path_status(name, statuses[index])) {
+            throw Refusal{name, "cannot read: " + os_error_text(error)};
+        }
         if (!statuses[index].regular) throw Refusal{name, "not a plain file"};
         if (old.status && statuses[index].identity == old.status->identity) {
             throw Refusal{name, "is " + options.container + " itself"};
