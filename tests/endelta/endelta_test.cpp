@@ -56,7 +56,7 @@ const ProgramCase cases[] = {
     {.name = "output_in_a_missing_folder",
      .args = {"in", "no/out"},
      .before = {{"in", ramp}},
-     .out = "no/out: cannot write: " + file_not_found_text() + "\n",
+     .out = "no/out: cannot write: " + folder_not_found_text() + "\n",
      .status = 1,
      .after = {{"in", ramp}}},
     // A full disk: only four bytes can be written, and the input stays whole.

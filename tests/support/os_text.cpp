@@ -12,9 +12,11 @@ namespace kit::test {
 
 #ifdef _WIN32
 std::string file_not_found_text() { return os_error_text({ERROR_FILE_NOT_FOUND, std::system_category()}); }
+std::string folder_not_found_text() { return os_error_text({ERROR_PATH_NOT_FOUND, std::system_category()}); }
 std::string folder_read_text() { return os_error_text({ERROR_ACCESS_DENIED, std::system_category()}); }
 #else
 std::string file_not_found_text() { return os_error_text({ENOENT, std::system_category()}); }
+std::string folder_not_found_text() { return file_not_found_text(); }
 std::string folder_read_text() { return os_error_text({EISDIR, std::system_category()}); }
 #endif
 
