@@ -11,11 +11,13 @@ namespace {
 
 // The most stream bytes one group can take: its flag byte and eight references.
 constexpr std::size_t max_group = 1 + 8 * 2;
+// The most bytes one group can produce: eight references of 18 bytes.
+constexpr std::uint32_t max_group_output = 8 * 18;
 
 // The compressed stream, read in large blocks but never beyond its size.
 class StreamReader {
 public:
-    StreamReader(ByteSource& source, std::uint32_t size) : source_(source), unread_(size) {}
+    StreamReader(ByteSource& source, std::uint32_t size) : source_(source), size_(size), unread_(size) {}
 
     // Makes at least a whole group available, or everything that is left.
     [[nodiscard]] std::error_code refill() {
@@ -37,6 +39,7 @@ public:
     // What is left of the stream in the buffer; all of it once nothing is unread.
     [[nodiscard]] std::size_t available() const { return static_cast<std::size_t>(end_ - next_); }
     std::uint8_t take() { return *next_++; }
+    [[nodiscard]] std::uint64_t taken() const { return size_ - unread_ - available(); }
 
     // For decoding in place: the buffered bytes, of which those before `next` are taken.
     [[nodiscard]] const std::uint8_t* next() const { return next_; }
@@ -45,6 +48,7 @@ public:
 
 private:
     ByteSource& source_;
+    std::uint64_t size_;
     std::uint64_t unread_;
     std::array<std::uint8_t, 256 * 1024> buffer_{};
     std::uint8_t* next_ = buffer_.data();
@@ -101,28 +105,42 @@ void decode_whole_groups(StreamReader& stream, LzssWindow& window, std::uint32_t
     window.advance_to(out);
 }
 
-// A group near the end of the stream. The decoding ends after the item that
-// consumes the last byte, or before an item the stream does not wholly hold;
-// returns whether it has.
+enum class GroupEnd {
+    whole,          // all eight items: the decoding goes on
+    stream_end,     // the item before consumed the last stream byte
+    cut,            // the stream ends inside the next item
+    original_size,  // the output has reached where the decoding is to stop
+};
+
+// A group item by item, near the end of the stream or of the output: the
+// decoding ends after the item that consumes the last byte or makes the
+// output reach `stop_at`, or before an item the stream does not wholly hold.
 template <LzssAddressing addressing>
-bool decode_last_group(StreamReader& stream, LzssWindow& window) {
+GroupEnd decode_last_group(StreamReader& stream, LzssWindow& window, std::uint64_t stop_at) {
     unsigned flags = stream.take();
     for (int item = 0; item < 8; ++item, flags >>= 1) {
         if (flags & 1) {
-            if (stream.available() < 1) return true;
+            if (stream.available() < 1) return GroupEnd::cut;
             window.put(stream.take());
         } else {
-            if (stream.available() < 2) return true;
+            if (stream.available() < 2) return GroupEnd::cut;
             std::uint8_t b0 = stream.take();
             decode_reference<addressing>(window, b0, stream.take());
         }
-        if (stream.available() == 0) return true;
+        if (stream.available() == 0) return GroupEnd::stream_end;
+        if (window.produced() >= stop_at) return GroupEnd::original_size;
     }
-    return false;
+    return GroupEnd::whole;
 }
 
 template <LzssAddressing addressing>
-LzssResult decode(ByteSource& input, std::uint32_t compressed_size, ByteSink& output, std::uint32_t original_size) {
+LzssResult decode(ByteSource& input, std::uint32_t compressed_size, ByteSink& output, std::uint32_t original_size,
+                  LzssStop stop) {
+    const bool item_stop = stop == LzssStop::Item;
+    const std::uint64_t stop_at = item_stop ? original_size : UINT64_MAX;
+    // Whole groups run only where none of them can pass the item the decoding is to stop after.
+    const std::uint32_t whole_groups_below =
+        item_stop ? original_size - std::min(original_size, max_group_output) : original_size;
     auto window = std::make_unique<LzssWindow>();
     auto stream = std::make_unique<StreamReader>(input, compressed_size);
     LzssResult result;
@@ -134,25 +152,28 @@ LzssResult decode(ByteSource& input, std::uint32_t compressed_size, ByteSink& ou
     while (window->produced() < original_size) {
         if ((result.read_error = stream->refill())) break;
         if (stream->available() == 0) break;
-        if (stream->available() >= max_group) {
-            decode_whole_groups<addressing>(*stream, *window, original_size);
-        } else if (decode_last_group<addressing>(*stream, *window)) {
+        if (stream->available() >= max_group && window->produced() < whole_groups_below) {
+            decode_whole_groups<addressing>(*stream, *window, whole_groups_below);
+        } else if (const GroupEnd end = decode_last_group<addressing>(*stream, *window, stop_at);
+                   end != GroupEnd::whole) {
+            result.cut = end == GroupEnd::cut;
             break;
         }
         if (window->full() && !flush()) break;
     }
     if (!result.write_error) flush();
     result.produced = window->produced();
+    result.consumed = stream->taken();
     return result;
 }
 
 }  // namespace
 
 LzssResult decode_lzss(ByteSource& input, std::uint32_t compressed_size, ByteSink& output,
-                       std::uint32_t original_size, LzssAddressing addressing) {
+                       std::uint32_t original_size, LzssAddressing addressing, LzssStop stop) {
     return addressing == LzssAddressing::Relative
-               ? decode<LzssAddressing::Relative>(input, compressed_size, output, original_size)
-               : decode<LzssAddressing::Absolute>(input, compressed_size, output, original_size);
+               ? decode<LzssAddressing::Relative>(input, compressed_size, output, original_size, stop)
+               : decode<LzssAddressing::Absolute>(input, compressed_size, output, original_size, stop);
 }
 
 }  // namespace kit

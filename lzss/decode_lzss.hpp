@@ -34,15 +34,24 @@ protected:
 
 struct LzssResult {
     std::uint64_t produced = 0;
+    std::uint64_t consumed = 0;  // stream bytes taken, the flag byte of a cut item's group included
+    bool cut = false;            // the stream ended inside an item, which was left undecoded
     std::error_code read_error;   // includes a source that ends before the compressed size
     std::error_code write_error;  // the decoding stopped there
 };
 
+// Where the decoding ends once the output has reached the original size.
+enum class LzssStop {
+    GroupEnd,  // the group under way is decoded to its end, as the decompressors have always done
+    Item,      // right after the item that reaches it: where a stream that is whole and nothing more ends
+};
+
 // Decodes at most `compressed_size` stream bytes from `input` into `output`.
-// A group that starts below `original_size` is decoded to its end, so the
-// output may exceed it; an item the stream does not wholly hold ends the
-// decoding undecoded. Nothing is read beyond the compressed size.
+// A group that starts below `original_size` is decoded to its end (or, with
+// LzssStop::Item, up to the item that reaches it), so the output may exceed
+// it; an item the stream does not wholly hold ends the decoding undecoded.
+// Nothing is read beyond the compressed size.
 LzssResult decode_lzss(ByteSource& input, std::uint32_t compressed_size, ByteSink& output,
-                       std::uint32_t original_size, LzssAddressing addressing);
+                       std::uint32_t original_size, LzssAddressing addressing, LzssStop stop = LzssStop::GroupEnd);
 
 }  // namespace kit

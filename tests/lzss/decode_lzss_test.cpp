@@ -159,6 +159,50 @@ TEST(DecodeLzss, MatchesThePlainDecoderOnRandomStreams) {
     }
 }
 
+// How a decoding ends: what it produced, what it took of the stream, and whether the stream ended in an item.
+struct EndCase {
+    const char* name;
+    Bytes stream;
+    std::uint32_t original_size;
+    LzssStop stop;
+    std::uint64_t produced;
+    std::uint64_t consumed;
+    bool cut;
+};
+
+class EndCases : public testing::TestWithParam<EndCase> {};
+
+TEST_P(EndCases, TellWhereTheDecodingStopped) {
+    const EndCase& c = GetParam();
+    for (const std::size_t piece : {SIZE_MAX, std::size_t{1}}) {
+        MemorySource source(c.stream, piece);
+        MemorySink sink;
+        const LzssResult result =
+            decode_lzss(source, static_cast<std::uint32_t>(c.stream.size()), sink, c.original_size, Relative, c.stop);
+        EXPECT_EQ(result.produced, c.produced);
+        EXPECT_EQ(result.consumed, c.consumed);
+        EXPECT_EQ(result.cut, c.cut);
+        EXPECT_EQ(sink.bytes().size(), c.produced);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DecodeLzss, EndCases,
+    testing::Values(
+        EndCase{"LastItemTakesTheLastByte", {0x01, 0x41, 0x00, 0x00}, 4, LzssStop::GroupEnd, 4, 4, false},
+        EndCase{"FlagByteAlone", concat({literals(8), Bytes{0xFF}}), 100, LzssStop::GroupEnd, 8, 10, true},
+        EndCase{"ReferenceCutInHalf", {0x01, 0x41, 0x00}, 100, LzssStop::GroupEnd, 1, 2, true},
+        EndCase{"StreamEndsBeforeTheOriginalSize", {0xFF, 1, 2}, 100, LzssStop::GroupEnd, 2, 3, false},
+        // The rest of a group after the original size is decoded, or left, as the stop says.
+        EndCase{"GroupDecodedToItsEnd", {0x01, 0x41, 0x00, 0x00, 0x00, 0x00}, 1, LzssStop::GroupEnd, 7, 6, false},
+        EndCase{"StopsAtTheItemThatReachesIt", {0x01, 0x41, 0x00, 0x00, 0x00, 0x00}, 1, LzssStop::Item, 1, 2, false},
+        EndCase{"ItemThatPassesIt", {0x00, 0x00, 0x00, 0x00, 0x00}, 2, LzssStop::Item, 3, 3, false},
+        EndCase{"NothingWanted", {0x00, 0x00, 0x00}, 0, LzssStop::Item, 0, 0, false},
+        // Far past the whole groups: the stop is still exact at the item.
+        EndCase{"LongStreamStopsAtTheItem", concat({literals(4000), Bytes{0x00, 0, 0, 0, 0}}), 4003, LzssStop::Item,
+                4003, 4503, false}),
+    [](const testing::TestParamInfo<EndCase>& param) { return std::string(param.param.name); });
+
 class FailingSink final : public ByteSink {
 public:
     std::error_code write(std::span<const std::uint8_t>) override {
