@@ -159,6 +159,35 @@ void utf8_seeds(const std::filesystem::path& root) {
     corpus.add("stray_continuation", text("\x80\xBF"));
 }
 
+Bytes be32(std::uint32_t value) {
+    return {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+            static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+}
+
+// Files of every form kitinfo tells, each with a stream that tests clean, and a few that do not.
+void kitinfo_seeds(const std::filesystem::path& root) {
+    Corpus corpus(root, "kitinfo_fuzzer");
+    Bytes data;
+    for (int i = 0; i < 300; ++i) data.push_back(static_cast<std::uint8_t>("abcab"[i % 5] + i / 60));
+    const Bytes absolute = kit::encode_lzss(data, kit::LzssAddressing::Absolute);
+    const Bytes relative = kit::encode_lzss(data, kit::LzssAddressing::Relative);
+    const Bytes signed_stream = text("Lzs1") + be32(300) + absolute;
+    const Bytes prefixed = le32(300) + relative;
+    corpus.add("signed_stream", signed_stream);
+    corpus.add("size_prefixed_stream", prefixed);
+    corpus.add("container_with_a_prefix", text("BANK") + signed_stream + text("Lzs1") + be32(301) + absolute);
+    Bytes padded = prefixed;
+    padded.resize(2048);
+    corpus.add("padded_stream", padded);
+    const auto member_start = static_cast<std::uint32_t>(48);
+    const auto second_start = static_cast<std::uint32_t>(member_start + prefixed.size());
+    corpus.add("table_archive", entry("A.LZ", member_start) + entry("B.ZMD", second_start) +
+                                    entry("", static_cast<std::uint32_t>(second_start + signed_stream.size())) +
+                                    prefixed + signed_stream);
+    corpus.add("records", le32(3) + Bytes(12, 0));
+    corpus.add("cut_item", text("Lzs1") + be32(100) + Bytes{0x01, 'A', 0x00});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,5 +201,6 @@ int main(int argc, char** argv) {
     table_seeds(root);
     template_seeds(root);
     utf8_seeds(root);
+    kitinfo_seeds(root);
     return 0;
 }
