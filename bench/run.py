@@ -17,6 +17,7 @@ by callgrind on 16 MiB of output.
 
 import argparse
 import hashlib
+import json
 import os
 import pathlib
 import shutil
@@ -71,13 +72,46 @@ BENCHES = [
     # In place, as the chain uses it; so the floor writes back over its input, and drops its old content.
     Bench("undelta in place", "DELTA.DLT", ["undelta", "DELTA.DLT"], "floor",
           lambda _: ["floor", "DELTA.DLT", "--over"], 1.25, whole_file_memory),
+    Bench("kitinfo", "ALL_ZMD.DAT", ["kitinfo", "ALL_ZMD.DAT"], "stream floor",
+          lambda _: ["stream_floor", "ALL_ZMD.DAT"], 1.30, whole_file_memory),
+    Bench("kitinfo archive", "BENCH.ARC", ["kitinfo", "BENCH.ARC"], "stream floor",
+          lambda _: ["stream_floor", "BENCH.ARC"], 1.30, whole_file_memory),
 ]
+
+# What make_samples made each file of its sets as, by the names it gives: a member or file named *.LZ is a
+# size-prefixed stream, *.ZMD and the pieces of ALL_ZMD.DAT signed streams, anything else plain.
+EXPECTED_FORMS = {".LZ": ["size-prefixed-stream"], ".ZMD": ["signed-stream", "container"]}
+
+
+def check_forms(bin_dir, samples):
+    """kitinfo names the form of every sample file, member and piece as make_samples made it."""
+    names = sorted(path.name for path in samples.iterdir() if path.name != "complete")
+    out = subprocess.run([str(bin_dir / "kitinfo"), "--json", *names], cwd=samples, capture_output=True, text=True)
+    wrong = []
+    for report in json.loads(out.stdout):
+        name = report["file"]
+        if name == "ALL_ZMD.DAT":
+            expected = ["container"]
+            wrong += [f"{name}: {piece['name']}" for piece in report["pieces"] if not piece["clean"]]
+        elif name.endswith(".ARC"):
+            expected = ["table-archive"]
+            for member in report["members"]:
+                member_expected = EXPECTED_FORMS.get(pathlib.Path(member["name"]).suffix, [])
+                if member["form"] != member_expected or (member_expected and not member["clean"]):
+                    wrong.append(f"{name}: {member['name']} is {member['form']}")
+        else:
+            expected = EXPECTED_FORMS.get(pathlib.Path(name).suffix, [])
+        if report["form"] != expected:
+            wrong.append(f"{name} is {report['form']}, made as {expected}")
+    if wrong or out.returncode != 0:
+        sys.exit(f"kitinfo names forms wrongly in {samples} (status {out.returncode}):\n  " + "\n  ".join(wrong))
+    print(f"kitinfo names every form in {samples} right", flush=True)
 
 
 def build(build_dir):
     subprocess.run(["cmake", "-S", str(ROOT), "-B", str(build_dir), "-DCMAKE_BUILD_TYPE=Release",
                     "-DKIT_BUILD_BENCHMARKS=ON"], check=True, stdout=subprocess.DEVNULL)
-    targets = sorted({bench.command[0] for bench in BENCHES}) + ["classic_decoder", "floor", "make_samples"]
+    targets = sorted({bench.command[0] for bench in BENCHES}) + ["classic_decoder", "floor", "make_samples", "stream_floor"]
     subprocess.run(["cmake", "--build", str(build_dir), "-j", str(os.cpu_count() or 1), "--target", *targets],
                    check=True, stdout=subprocess.DEVNULL)
 
@@ -222,6 +256,10 @@ def main():
     make_samples(bin_dir, samples, args.size)
     scratch = build_dir / "runs"
     scratch.mkdir(exist_ok=True)
+    small_set = scratch / "small-samples"
+    subprocess.run([str(bin_dir / "make_samples"), "--small", str(small_set)], check=True, stdout=subprocess.DEVNULL)
+    check_forms(bin_dir, small_set)
+    check_forms(bin_dir, samples)
 
     results = []
     for bench in BENCHES:
