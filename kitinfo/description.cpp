@@ -52,13 +52,14 @@ void count_test(const std::optional<StreamTest>& test, StreamCount& count) {
 
 Description describe(std::span<const std::uint8_t> bytes, Depth depth) {
     Description description;
-    description.container = container_of(bytes, depth);
+    description.archive = archive_of(bytes, depth);
+    // The signatures of an archive's signed members would make pieces of it that run over the next members.
+    if (!description.archive) description.container = container_of(bytes, depth);
     const auto first = find_piece(bytes, 0);
     const bool signed_start = first && first->start == 0;
     if (signed_start && first->length == bytes.size()) {
         description.signed_stream = test_stream(bytes, StreamKind::signed_stream);
     }
-    description.archive = archive_of(bytes, depth);
     // A file that begins with the signature or holds a member table is not decoded once more as a stream of
     // the other wrapping: read as an original size, its first bytes may well ask for the whole file.
     if (!signed_start && !description.archive) description.size_prefixed = clean_size_prefixed_stream(bytes);
