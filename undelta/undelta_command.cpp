@@ -59,12 +59,19 @@ std::error_code replace_file(const std::string& target, const FileStatus& status
 
 int run_undelta(std::span<const std::string> args) {
     if (args.size() < 2) return undelta_done;
+    // What a shell passes for a wildcard that matched three files: decoding the first over the second would
+    // destroy it.
+    if (args.size() > 3) {
+        print("usage: undelta INPUT [OUTPUT]\n");
+        return undelta_usage;
+    }
     const std::string& input = args[1];
     const std::string& output = args.size() > 2 ? args[2] : input;
 
-    // Taken before the read, so that a file swapped in meanwhile is never replaced unseen.
+    // Taken before the read, so that a file swapped in meanwhile is never replaced unseen. Only a plain file is
+    // read: a pipe or a device would be replaced by a plain file of what it gave.
     FileStatus status;
-    if (path_status(input, status)) return report_failure(no_file_text, input);
+    if (path_status(input, status) || !status.regular) return report_failure(no_file_text, input);
     FileData data;
     if (std::error_code error = read_file(input, max_input_size, data)) {
         const bool too_large = error == std::errc::file_too_large || error == std::errc::not_enough_memory;

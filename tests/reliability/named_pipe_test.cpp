@@ -95,7 +95,7 @@ std::vector<PipeCase> cases() {
           .before = {{"one.arc", archive}},
           .out = mlcut_member(0, 32, 37, "a.bin") + "catch Cannot open or create file 'a.bin'\n",
           .after = {{"one.arc", archive}}}},
-        {"undelta", "p", {.name = "input", .args = {"p", "out"}, .after = {{"out", ""}}}},
+        {"undelta", "p", {.name = "input", .args = {"p", "out"}, .out = undelta_no_file + "p\n", .status = 1}},
         {"undelta",
          "p",
          {.name = "output",

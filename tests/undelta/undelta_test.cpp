@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 
 namespace kit::test {
@@ -21,6 +22,8 @@ const std::string cannot_write = bytes({0x83, 0x74, 0x83, 0x40, 0x83, 0x43, 0x83
                                         0x82, 0xC5, 0x82, 0xB5, 0x82, 0xBD}) +
                                  " (";
 
+const std::string usage = "usage: undelta INPUT [OUTPUT]\n";
+
 const std::string ramp = bytes({0x10, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01});
 const std::string ramp_decoded = bytes({0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19});
 
@@ -35,7 +38,7 @@ const ProgramCase cases[] = {
      .before = {{"in", bytes({0x01, 0x01, 0x01, 0x01})}},
      .after = {{"in", bytes({0x01, 0x02, 0x03, 0x04})}}},
     {.name = "wraps_into_second_file_that_it_truncates",
-     .args = {"in", "out", "ignored"},
+     .args = {"in", "out"},
      .before = {{"in", bytes({0xFF, 0x01})}, {"out", "longer old content"}},
      .after = {{"in", bytes({0xFF, 0x01})}, {"out", bytes({0xFF, 0x00})}}},
     {.name = "one_byte_in_place", .args = {"in"}, .before = {{"in", "\x80"}}, .after = {{"in", "\x80"}}},
@@ -62,6 +65,19 @@ const ProgramCase cases[] = {
      .out = no_file + "dir\n",
      .status = 1,
      .after = {{"dir/", ""}}},
+    // What `undelta *.DLT` passes when three files match: B is neither the output nor touched.
+    {.name = "three_names_are_a_usage_error",
+     .args = {"A.DLT", "B.DLT", "C.DLT"},
+     .before = {{"A.DLT", ramp}, {"B.DLT", "b"}, {"C.DLT", "c"}},
+     .out = usage,
+     .status = 2,
+     .after = {{"A.DLT", ramp}, {"B.DLT", "b"}, {"C.DLT", "c"}}},
+    {.name = "four_names_are_a_usage_error_even_when_missing",
+     .args = {"in", "out", "x", "y"},
+     .before = {{"in", ramp}},
+     .out = usage,
+     .status = 2,
+     .after = {{"in", ramp}}},
     {.name = "output_that_cannot_be_created",
      .args = {"in", "no/out"},
      .before = {{"in", ramp}},
@@ -120,6 +136,35 @@ TEST(UndeltaProgram, WritesTheResultUnderTheOutputNameOfALinkedFile) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(dir.tree(), (FileTree{{"in", ramp}, {"out", ramp_decoded}}));
 }
+
+#ifndef _WIN32
+// A pipe or a device gives bytes but is no file to replace: it is refused as an input that cannot be opened and
+// stays what it was, in place or with an output named. The device is reached through a link in the test's folder,
+// so that even a program that wrongly replaced its input would replace only the link.
+TEST(UndeltaProgram, RefusesAnInputThatIsNotAPlainFile) {
+    const std::vector<std::string> arg_lists[] = {{"special"}, {"special", "out"}};
+    const auto make_pipe = [](const std::filesystem::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); };
+    const auto make_device = [](const std::filesystem::path& path) {
+        std::filesystem::create_symlink("/dev/null", path);
+    };
+    for (const auto& make_special : {std::function(make_pipe), std::function(make_device)}) {
+        for (const std::vector<std::string>& args : arg_lists) {
+            TempDir dir;
+            const std::filesystem::path special = dir.path() / "special";
+            make_special(special);
+            const auto kind = std::filesystem::symlink_status(special).type();
+            RunResult result = run_program(program_path("undelta"), args, dir.path());
+            EXPECT_EQ(result.out, no_file + "special\n");
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.err, "");
+            // Looked at apart: reading a pipe as a file of the tree would wait for a writer.
+            EXPECT_EQ(std::filesystem::symlink_status(special).type(), kind);
+            std::filesystem::remove(special);
+            EXPECT_EQ(dir.tree(), FileTree{});
+        }
+    }
+}
+#endif
 
 // A length that does not fit a signed 32-bit count; the file is sparse, so it costs no disk.
 TEST(UndeltaProgram, RefusesAFileOfTwoGibibytes) {
