@@ -3,25 +3,37 @@
 #include "kvcut/listing.hpp"
 #include "util/console.hpp"
 #include "util/failure.hpp"
+#include "util/input_files.hpp"
 
 #include <string>
 
 namespace kit {
 namespace {
 
-const std::string input_name = "ALL_ZMD.DAT";
+const std::string default_container = "ALL_ZMD.DAT";
 
 }  // namespace
 
-int run_kvcut() {
+int run_kvcut(std::span<const std::string> args) {
+    // Anything but one name would cut the default container by mistake and overwrite every piece made from it.
+    const bool named = args.size() == 2 && !args[1].starts_with('-');
+    if (args.size() > 2 || (args.size() == 2 && !named)) {
+        print("usage: kvcut [CONTAINER]\n");
+        return kvcut_usage;
+    }
+    const std::string& container = named ? args[1] : default_container;
     try {
-        const FileData data = read_input_or_throw(input_name);
+        InputFiles inputs;
+        inputs.add(container);
+        const FileData data = read_input_or_throw(container);
         print(listing_header);
         print(listing_rule);
         unsigned index = 0;
         for (auto piece = find_piece(data.span(), 0); piece; piece = find_piece(data.span(), piece->end())) {
             const std::string name = piece_name(index++);
             print(piece_line(*piece, name));
+            // A piece that is the container under another name would destroy what is still to be cut.
+            if (inputs.contains(name)) throw cannot_create_failure(name);
             // Straight from the data in memory: a piece is never copied.
             write_output_or_throw(name, data.span().subspan(piece->start, piece->length));
         }
@@ -29,7 +41,7 @@ int run_kvcut() {
     } catch (const Failure& failure) {
         report_caught(failure);
     }
-    return 0;
+    return kvcut_done;
 }
 
 }  // namespace kit

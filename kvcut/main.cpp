@@ -1,5 +1,7 @@
 #include "kvcut/kvcut_command.hpp"
+#include "util/arguments.hpp"
 #include "util/console.hpp"
 
-// Arguments are ignored: the container always has the same name.
-int main() { return kit::finish_console(kit::run_kvcut()); }
+int main(int argc, char** argv) {
+    return kit::finish_console(kit::run_kvcut(kit::expand_wildcards(kit::command_line(argc, argv))));
+}

@@ -6,6 +6,7 @@
 #include "archive/utf8.hpp"
 #include "util/console.hpp"
 #include "util/failure.hpp"
+#include "util/input_files.hpp"
 #include "util/read_file.hpp"
 
 #include <string_view>
@@ -29,9 +30,10 @@ void list_member(const TableMember& member) {
     print("\n\n");
 }
 
-void write_member(const TableMember& member) {
+void write_member(const TableMember& member, const InputFiles& archives) {
     const std::string name(member.name);
-    if (!names_plain_file(name)) throw cannot_create_failure(name);
+    // Checked before anything is created: an archive read later, or this one, would be emptied by its own member.
+    if (!names_plain_file(name) || archives.contains(name)) throw cannot_create_failure(name);
     if (!member.data) {
         // The file is created before the bounds are checked, so such a member leaves it empty.
         write_output_or_throw(name, {});
@@ -40,7 +42,7 @@ void write_member(const TableMember& member) {
     write_output_or_throw(name, *member.data);
 }
 
-void extract_archive(const std::string& name) {
+void extract_archive(const std::string& name, const InputFiles& archives) {
     if (!is_valid_utf8(name)) throw invalid_utf8_failure();
     const FileData archive = read_input_or_throw(name);
     TableWalk walk(archive.span());
@@ -50,16 +52,22 @@ void extract_archive(const std::string& name) {
         const auto* member = std::get_if<TableMember>(&step);
         if (member == nullptr) return;
         list_member(*member);
-        write_member(*member);
+        write_member(*member, archives);
     }
 }
 
 }  // namespace
 
 int run_mlcut(std::span<const std::string> args) {
-    for (const std::string& name : args.subspan(args.empty() ? 0 : 1)) {
+    const std::span<const std::string> names = args.subspan(args.empty() ? 0 : 1);
+    // A name that is not UTF-8 is never looked up, so the file it names is not read either.
+    InputFiles archives;
+    for (const std::string& name : names) {
+        if (is_valid_utf8(name)) archives.add(name);
+    }
+    for (const std::string& name : names) {
         try {
-            extract_archive(name);
+            extract_archive(name, archives);
         } catch (const Failure& failure) {
             report_caught(failure);
         }

@@ -58,6 +58,17 @@ ProgramCase trailing(const std::string& tail) {
             .after = {{"ALL_ZMD.DAT", "Lzs1-" + tail}, {"BGM00.ZMD", "Lzs1-" + tail}}};
 }
 
+// Options and more than one name never start a cut: the pieces that a modder has decompressed since stay.
+ProgramCase usage_case(const std::string& name, std::vector<std::string> args) {
+    const FileTree files = {{"ALL_ZMD.DAT", "Lzs1abc"}, {"other.dat", "Lzs1"}, {"-x.dat", "Lzs1"}, {"BGM00.ZMD", "plain"}};
+    return {.name = "usage_for_" + name,
+            .args = std::move(args),
+            .before = files,
+            .out = "usage: kvcut [CONTAINER]\n",
+            .status = 2,
+            .after = files};
+}
+
 class Kvcut : public testing::TestWithParam<ProgramCase> {};
 
 TEST_P(Kvcut, Runs) { check_case("kvcut", GetParam()); }
@@ -70,11 +81,28 @@ const ProgramCase cases[] = {
                {"BGM00.ZMD", example.substr(0x0010, 2032)},
                {"BGM01.ZMD", example.substr(0x0800, 2048)},
                {"BGM02.ZMD", example.substr(0x1000, 768)}}},
-    {.name = "arguments_are_ignored",
-     .args = {"other.dat", "--help"},
-     .before = {{"ALL_ZMD.DAT", "Lzs1abc"}, {"other.dat", "Lzs1"}},
-     .out = header + "    7 0x0000 BGM00.ZMD\n" + rule,
-     .after = {{"ALL_ZMD.DAT", "Lzs1abc"}, {"other.dat", "Lzs1"}, {"BGM00.ZMD", "Lzs1abc"}}},
+    {.name = "one_name_is_the_container_to_cut",
+     .args = {"other.dat"},
+     .before = {{"ALL_ZMD.DAT", "Lzs1abc"}, {"other.dat", "Lzs1xy"}},
+     .out = header + "    6 0x0000 BGM00.ZMD\n" + rule,
+     .after = {{"ALL_ZMD.DAT", "Lzs1abc"}, {"other.dat", "Lzs1xy"}, {"BGM00.ZMD", "Lzs1xy"}}},
+    {.name = "missing_named_container",
+     .args = {"gone.dat"},
+     .before = {{"ALL_ZMD.DAT", "Lzs1abc"}},
+     .out = "catch gone.dat: " + file_not_found_text() + "\n",
+     .after = {{"ALL_ZMD.DAT", "Lzs1abc"}}},
+    // Its own second piece would overwrite what is still to be cut.
+    {.name = "container_that_is_one_of_its_pieces_is_not_written",
+     .args = {"BGM01.ZMD"},
+     .before = {{"BGM01.ZMD", three_pieces}},
+     .out = header + "   10 0x0000 BGM00.ZMD\n   20 0x000a BGM01.ZMD\ncatch Cannot open or create file 'BGM01.ZMD'\n",
+     .after = {{"BGM01.ZMD", three_pieces}, {"BGM00.ZMD", three_pieces.substr(0, 10)}}},
+    usage_case("help", {"--help"}),
+    usage_case("version", {"--version"}),
+    usage_case("dash", {"-"}),
+    usage_case("dash_file", {"-x.dat"}),
+    usage_case("two_names", {"ALL_ZMD.DAT", "other.dat"}),
+    usage_case("name_and_option", {"other.dat", "--help"}),
     {.name = "truncates_an_older_longer_piece",
      .before = {{"ALL_ZMD.DAT", "Lzs1abc"}, {"BGM00.ZMD", "an older and longer piece"}},
      .out = header + "    7 0x0000 BGM00.ZMD\n" + rule,
@@ -139,6 +167,36 @@ TEST(KvcutProgram, RefusesAContainerOfFourGibibytes) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(std::filesystem::file_size(container), 0x100000000u);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "BGM00.ZMD"));
+}
+
+// The container reached as one of its pieces through a link: that piece is not written, so the container keeps
+// what is still to be cut.
+TEST(KvcutProgram, NeverWritesAPieceOverTheContainerUnderAnyName) {
+    const std::filesystem::file_type kinds[] = {
+        std::filesystem::file_type::regular,
+#ifndef _WIN32  // a symbolic link takes a privilege on Windows
+        std::filesystem::file_type::symlink,
+#endif
+    };
+    for (const std::filesystem::file_type kind : kinds) {
+        TempDir dir;
+        dir.put("BGM01.ZMD", three_pieces);
+        const std::filesystem::path container = dir.path() / "ALL_ZMD.DAT";
+        if (kind == std::filesystem::file_type::symlink) {
+            std::filesystem::create_symlink("BGM01.ZMD", container);
+        } else {
+            std::filesystem::create_hard_link(dir.path() / "BGM01.ZMD", container);
+        }
+        RunResult result = run_program(program_path("kvcut"), {}, dir.path());
+        EXPECT_EQ(result.out, header + "   10 0x0000 BGM00.ZMD\n   20 0x000a BGM01.ZMD\n"
+                                       "catch Cannot open or create file 'BGM01.ZMD'\n");
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(std::filesystem::symlink_status(container).type(), kind);
+        EXPECT_EQ(dir.tree(), (FileTree{{"ALL_ZMD.DAT", three_pieces},
+                                        {"BGM00.ZMD", three_pieces.substr(0, 10)},
+                                        {"BGM01.ZMD", three_pieces}}));
+    }
 }
 
 }  // namespace

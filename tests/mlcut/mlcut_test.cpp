@@ -164,6 +164,35 @@ const ProgramCase cases[] = {
                {"colon", named("c:x")},
                {"dot", named(".")},
                {"dots", named("..")}}},
+    // A member outside the archive leaves an empty file, but never one reached through a folder.
+    {.name = "member_outside_the_archive_named_into_a_folder_leaves_that_file_alone",
+     .args = {"arc"},
+     .before = {{"sub/victim", "precious"}, {"arc", entry("sub/victim", 0x20) + terminator(0x21)}},
+     .out = "sizeofs: 000c fofs: 0020 nofs: 0021 fsize: 0001\nname : sub/victim\n\n" +
+            caught("Cannot open or create file 'sub/victim'"),
+     .after = {{"sub/", ""}, {"sub/victim", "precious"}, {"arc", entry("sub/victim", 0x20) + terminator(0x21)}}},
+    // A member whose file is one of the archives of the run, under any name, would destroy it.
+    {.name = "member_named_as_its_own_archive_is_not_written",
+     .args = {"A.ARC"},
+     .before = {{"A.ARC", named("A.ARC")}},
+     .out = named_listing("A.ARC") + caught("Cannot open or create file 'A.ARC'"),
+     .after = {{"A.ARC", named("A.ARC")}}},
+    {.name = "member_outside_the_archive_named_as_its_archive_leaves_it_whole",
+     .args = {"./A.ARC"},
+     .before = {{"A.ARC", entry("A.ARC", 0x20) + terminator(0x21)}},
+     .out = "sizeofs: 000c fofs: 0020 nofs: 0021 fsize: 0001\nname : A.ARC\n\n" +
+            caught("Cannot open or create file 'A.ARC'"),
+     .after = {{"A.ARC", entry("A.ARC", 0x20) + terminator(0x21)}}},
+    {.name = "member_named_as_a_later_archive_is_not_written_before_it_is_read",
+     .args = {"A.ARC", "B.ARC"},
+     .before = {{"A.ARC", named("B.ARC")}, {"B.ARC", two_members}},
+     .out = named_listing("B.ARC") + caught("Cannot open or create file 'B.ARC'") + two_members_listing,
+     .after = {{"A.ARC", named("B.ARC")}, {"B.ARC", two_members}, {"A.BIN", "abc"}, {"B.BIN", "defg"}}},
+    {.name = "member_named_as_an_earlier_archive_is_not_written",
+     .args = {"B.ARC", "A.ARC"},
+     .before = {{"A.ARC", named("B.ARC")}, {"B.ARC", two_members}},
+     .out = two_members_listing + named_listing("B.ARC") + caught("Cannot open or create file 'B.ARC'"),
+     .after = {{"A.ARC", named("B.ARC")}, {"B.ARC", two_members}, {"A.BIN", "abc"}, {"B.BIN", "defg"}}},
     {.name = "member_file_that_cannot_be_created_ends_its_archive",
      .args = {"arc", "other"},
      .before = {{"arc", two_members}, {"other", other}, {"A.BIN/", ""}},
@@ -210,6 +239,42 @@ TEST(MlcutProgram, RefusesAnArchiveOfFourGibibytesAndGoesOn) {
     EXPECT_EQ(std::filesystem::file_size(big), 0x100000000u);
     std::filesystem::remove(big);
     EXPECT_EQ(dir.tree(), (FileTree{{"arc", two_members}, {"A.BIN", "abc"}, {"B.BIN", "defg"}}));
+}
+
+// An archive reached by its member through a link, or a link given as the archive: the member is not written.
+struct LinkCase {
+    std::string link;  // made beside A.ARC, pointing at it
+    std::filesystem::file_type kind;
+    std::string archive_arg;
+    std::string member;  // the only member of A.ARC that is written, or would be
+};
+
+TEST(MlcutProgram, NeverWritesAMemberOverAnArchiveOfTheRunUnderAnyName) {
+    using enum std::filesystem::file_type;
+    const LinkCase link_cases[] = {
+        {"LINK", regular, "A.ARC", "LINK"},
+        {"H.ARC", regular, "H.ARC", "A.ARC"},
+#ifndef _WIN32  // a symbolic link takes a privilege on Windows
+        {"LINK", symlink, "A.ARC", "LINK"},
+        {"S.ARC", symlink, "S.ARC", "A.ARC"},
+#endif
+    };
+    for (const LinkCase& test : link_cases) {
+        TempDir dir;
+        dir.put("A.ARC", named(test.member));
+        const std::filesystem::path link = dir.path() / test.link;
+        if (test.kind == symlink) {
+            std::filesystem::create_symlink("A.ARC", link);
+        } else {
+            std::filesystem::create_hard_link(dir.path() / "A.ARC", link);
+        }
+        RunResult result = run_program(program_path("mlcut"), {test.archive_arg}, dir.path());
+        EXPECT_EQ(result.out, named_listing(test.member) + caught("Cannot open or create file '" + test.member + "'"));
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(std::filesystem::symlink_status(link).type(), test.kind);
+        EXPECT_EQ(dir.tree(), (FileTree{{"A.ARC", named(test.member)}, {test.link, named(test.member)}}));
+    }
 }
 
 }  // namespace
