@@ -1,9 +1,13 @@
 #include "archive/member_name.hpp"
 
+#include "archive/member_name_system.hpp"
+#include "archive/utf8.hpp"
+
 namespace kit {
 
 bool names_plain_file(std::string_view name) {
-    return name != "." && name != ".." && name.find_first_of("/\\:") == std::string_view::npos;
+    const bool stays_here = name != "." && name != ".." && name.find_first_of("/\\:") == std::string_view::npos;
+    return is_valid_utf8(name) && stays_here && system_keeps_name(name);
 }
 
 }  // namespace kit

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
 namespace kit::test {
 namespace {
 
@@ -59,6 +65,46 @@ INSTANTIATE_TEST_SUITE_P(
                     .out = caught("4invalid UTF-8 sequence") + caught("4invalid UTF-8 sequence") + listing("A", 1),
                     .after = {{"arc", one_member("A", "a")}, {"A", "a"}}}),
     case_name);
+
+// A device or a name that Windows changes is no plain file of the folder: it ends its archive as a file that cannot
+// be created, and the next archive goes on. Without the refusal, NUL's bytes would vanish as "extracted", COM1.dat
+// would go to a serial port and "a." would land in the file "a".
+ProgramCase refused_names() {
+    const std::vector<std::string> names = {"NUL", "CON", "AUX.TXT", "COM1.dat", "lpt\xC2\xB9", "CONOUT$",
+                                            "PRN .x", "a.", "b "};
+    ProgramCase test_case{.name = "RefusesDeviceNamesAndNamesWindowsChanges"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string archive = "arc" + std::to_string(i);
+        test_case.args.push_back(archive);
+        test_case.before[archive] = one_member(names[i], "x");
+        test_case.out += listing(names[i], 1) + caught("Cannot open or create file '" + names[i] + "'");
+    }
+    test_case.args.push_back("last");
+    test_case.before["last"] = one_member("a", "y");
+    test_case.out += listing("a", 1);
+    test_case.after = test_case.before;
+    test_case.after["a"] = "y";
+    return test_case;
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowsRefuses, MlcutNames, testing::Values(refused_names()), case_name);
+
+// An 8.3 short name reaches the file of another long name, which the member would replace.
+TEST(MlcutShortNames, RefusesAMemberNamedAsAnotherFilesShortName) {
+    TempDir dir;
+    dir.put("longer name.zmd", "keep");
+    wchar_t short_path[MAX_PATH];
+    const std::wstring long_path = (dir.path() / L"longer name.zmd").wstring();
+    ASSERT_GT(::GetShortPathNameW(long_path.c_str(), short_path, MAX_PATH), 0u);
+    const std::string short_name = utf8_name(std::filesystem::path(short_path).filename());
+    ASSERT_NE(short_name, "longer name.zmd");
+    ASSERT_LE(short_name.size(), 12u);
+    dir.put("arc", one_member(short_name, "x"));
+    RunResult result = run_program(program_path("mlcut"), {"arc"}, dir.path());
+    EXPECT_EQ(result.out, listing(short_name, 1) + caught("Cannot open or create file '" + short_name + "'"));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(dir.tree(), (FileTree{{"arc", one_member(short_name, "x")}, {"longer name.zmd", "keep"}}));
+}
 
 class MlextNames : public testing::TestWithParam<ProgramCase> {};
 TEST_P(MlextNames, Runs) { check_case("mlext", GetParam()); }
