@@ -1,5 +1,6 @@
 #include "undelta/undelta_command.hpp"
 
+#include "undelta/report_name.hpp"
 #include "undelta/undelta_in_place.hpp"
 #include "util/console.hpp"
 #include "util/file.hpp"
@@ -34,7 +35,7 @@ constexpr std::uint64_t max_input_size = 0x7FFFFFFF;
 int report_failure(std::string_view text, const std::string& name) {
     print(text);
     print(" (");
-    print(name);
+    print(report_name(name));
     print("\n");
     return undelta_failed;
 }
