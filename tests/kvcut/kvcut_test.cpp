@@ -1,4 +1,5 @@
 #include "tests/support/case.hpp"
+#include "tests/support/links.hpp"
 #include "tests/support/os_text.hpp"
 
 #include <gtest/gtest.h>
@@ -60,7 +61,8 @@ ProgramCase trailing(const std::string& tail) {
 
 // Options and more than one name never start a cut: the pieces that a modder has decompressed since stay.
 ProgramCase usage_case(const std::string& name, std::vector<std::string> args) {
-    const FileTree files = {{"ALL_ZMD.DAT", "Lzs1abc"}, {"other.dat", "Lzs1"}, {"-x.dat", "Lzs1"}, {"BGM00.ZMD", "plain"}};
+    const FileTree files = {
+        {"ALL_ZMD.DAT", "Lzs1abc"}, {"other.dat", "Lzs1"}, {"-x.dat", "Lzs1"}, {"BGM00.ZMD", "plain"}};
     return {.name = "usage_for_" + name,
             .args = std::move(args),
             .before = files,
@@ -172,21 +174,11 @@ TEST(KvcutProgram, RefusesAContainerOfFourGibibytes) {
 // The container reached as one of its pieces through a link: that piece is not written, so the container keeps
 // what is still to be cut.
 TEST(KvcutProgram, NeverWritesAPieceOverTheContainerUnderAnyName) {
-    const std::filesystem::file_type kinds[] = {
-        std::filesystem::file_type::regular,
-#ifndef _WIN32  // a symbolic link takes a privilege on Windows
-        std::filesystem::file_type::symlink,
-#endif
-    };
-    for (const std::filesystem::file_type kind : kinds) {
+    for (const std::filesystem::file_type kind : link_kinds()) {
         TempDir dir;
         dir.put("BGM01.ZMD", three_pieces);
+        make_link(kind, dir.path(), "BGM01.ZMD", "ALL_ZMD.DAT");
         const std::filesystem::path container = dir.path() / "ALL_ZMD.DAT";
-        if (kind == std::filesystem::file_type::symlink) {
-            std::filesystem::create_symlink("BGM01.ZMD", container);
-        } else {
-            std::filesystem::create_hard_link(dir.path() / "BGM01.ZMD", container);
-        }
         RunResult result = run_program(program_path("kvcut"), {}, dir.path());
         EXPECT_EQ(result.out, header + "   10 0x0000 BGM00.ZMD\n   20 0x000a BGM01.ZMD\n"
                                        "catch Cannot open or create file 'BGM01.ZMD'\n");

@@ -1,5 +1,6 @@
 #include "tests/mlcut/table_archive.hpp"
 #include "tests/support/case.hpp"
+#include "tests/support/links.hpp"
 #include "tests/support/os_text.hpp"
 
 #include <gtest/gtest.h>
@@ -244,36 +245,25 @@ TEST(MlcutProgram, RefusesAnArchiveOfFourGibibytesAndGoesOn) {
 // An archive reached by its member through a link, or a link given as the archive: the member is not written.
 struct LinkCase {
     std::string link;  // made beside A.ARC, pointing at it
-    std::filesystem::file_type kind;
     std::string archive_arg;
     std::string member;  // the only member of A.ARC that is written, or would be
 };
 
 TEST(MlcutProgram, NeverWritesAMemberOverAnArchiveOfTheRunUnderAnyName) {
-    using enum std::filesystem::file_type;
-    const LinkCase link_cases[] = {
-        {"LINK", regular, "A.ARC", "LINK"},
-        {"H.ARC", regular, "H.ARC", "A.ARC"},
-#ifndef _WIN32  // a symbolic link takes a privilege on Windows
-        {"LINK", symlink, "A.ARC", "LINK"},
-        {"S.ARC", symlink, "S.ARC", "A.ARC"},
-#endif
-    };
-    for (const LinkCase& test : link_cases) {
-        TempDir dir;
-        dir.put("A.ARC", named(test.member));
-        const std::filesystem::path link = dir.path() / test.link;
-        if (test.kind == symlink) {
-            std::filesystem::create_symlink("A.ARC", link);
-        } else {
-            std::filesystem::create_hard_link(dir.path() / "A.ARC", link);
+    const LinkCase link_cases[] = {{"LINK", "A.ARC", "LINK"}, {"L.ARC", "L.ARC", "A.ARC"}};
+    for (const std::filesystem::file_type kind : link_kinds()) {
+        for (const LinkCase& test : link_cases) {
+            TempDir dir;
+            dir.put("A.ARC", named(test.member));
+            make_link(kind, dir.path(), "A.ARC", test.link);
+            RunResult result = run_program(program_path("mlcut"), {test.archive_arg}, dir.path());
+            EXPECT_EQ(result.out,
+                      named_listing(test.member) + caught("Cannot open or create file '" + test.member + "'"));
+            EXPECT_EQ(result.status, 0);
+            EXPECT_EQ(result.err, "");
+            EXPECT_EQ(std::filesystem::symlink_status(dir.path() / test.link).type(), kind);
+            EXPECT_EQ(dir.tree(), (FileTree{{"A.ARC", named(test.member)}, {test.link, named(test.member)}}));
         }
-        RunResult result = run_program(program_path("mlcut"), {test.archive_arg}, dir.path());
-        EXPECT_EQ(result.out, named_listing(test.member) + caught("Cannot open or create file '" + test.member + "'"));
-        EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(result.err, "");
-        EXPECT_EQ(std::filesystem::symlink_status(link).type(), test.kind);
-        EXPECT_EQ(dir.tree(), (FileTree{{"A.ARC", named(test.member)}, {test.link, named(test.member)}}));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "tests/support/case.hpp"
+#include "tests/support/links.hpp"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,22 @@ TEST(UndeltaProgram, RefusesAnInputThatIsNotAPlainFile) {
     }
 }
 #endif
+
+// In place, the name given gets the result as a plain file of its own; the file behind a symbolic link and the
+// other names of a hard link keep the old content.
+TEST(UndeltaProgram, ReplacesTheNameGivenOfALinkedInput) {
+    for (const std::filesystem::file_type kind : link_kinds()) {
+        TempDir dir;
+        dir.put("file", ramp);
+        make_link(kind, dir.path(), "file", "link");
+        const std::filesystem::path link = dir.path() / "link";
+        RunResult result = run_program(program_path("undelta"), {"link"}, dir.path());
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(std::filesystem::symlink_status(link).type(), std::filesystem::file_type::regular);
+        EXPECT_EQ(dir.tree(), (FileTree{{"file", ramp}, {"link", ramp_decoded}}));
+    }
+}
 
 // A length that does not fit a signed 32-bit count; the file is sparse, so it costs no disk.
 TEST(UndeltaProgram, RefusesAFileOfTwoGibibytes) {
