@@ -32,8 +32,11 @@ std::optional<ArchiveReport> archive_of(std::span<const std::uint8_t> bytes, Dep
         if (std::holds_alternative<BoundsCheck>(step)) return std::nullopt;
         const auto* member = std::get_if<TableMember>(&step);
         if (member == nullptr) break;
-        if (!member->data || !names_plain_file(member->name)) return std::nullopt;
-        if (!archive.invalid_name && !is_valid_utf8(member->name)) archive.invalid_name = archive.members.size();
+        // A name that is not UTF-8 is a check mlcut fails in mid-archive, reported as such; any other name it
+        // would not write makes the file no archive of its.
+        const bool valid_utf8 = is_valid_utf8(member->name);
+        if (!member->data || (valid_utf8 && !names_plain_file(member->name))) return std::nullopt;
+        if (!archive.invalid_name && !valid_utf8) archive.invalid_name = archive.members.size();
         MemberReport report{member->name, member->start, member->size(), {}};
         if (depth == Depth::file) report.description = describe(*member->data, Depth::member);
         archive.members.push_back(report);

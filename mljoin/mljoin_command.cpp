@@ -106,7 +106,7 @@ std::string file_text(const Source& source, std::string_view text) {
 void check_sources(std::vector<Source>& sources, std::span<const FileIdentity> archives) {
     for (std::size_t i = 0; i < sources.size(); ++i) {
         Source& source = sources[i];
-        if (!is_valid_utf8(source.name) || !names_plain_file(source.name)) {
+        if (!names_plain_file(source.name)) {
             throw member_refusal(source.name, "not a name mlcut writes as a file here");
         }
         if (auto error = path_status(source.path, source.status)) {
