@@ -1,8 +1,16 @@
 #include "lzss/decompress_command.hpp"
 #include "util/arguments.hpp"
 #include "util/console.hpp"
+#include "util/program_options.hpp"
 
 namespace {
+
+constexpr std::string_view help =
+    "usage: drext FILE\n"
+    "  drext FILE       decompress FILE, an \"Lzs1\" LZSS stream, in place\n"
+    "  drext --help     show this text\n"
+    "  drext --version  show the kit's name and version\n"
+    "More in the manual page drext(1) and in the kit's README.md.\n";
 
 constexpr kit::DecompressCommand drext{
     .title = "Korvanth decompress tool",
@@ -15,5 +23,7 @@ constexpr kit::DecompressCommand drext{
 }  // namespace
 
 int main(int argc, char** argv) {
-    return kit::finish_console(kit::run_decompress(drext, kit::command_line(argc, argv)));
+    const std::vector<std::string> args = kit::command_line(argc, argv);
+    if (auto answer = kit::answer_help_or_version(args, help)) return kit::finish_console(*answer);
+    return kit::finish_console(kit::run_decompress(drext, args));
 }

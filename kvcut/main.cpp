@@ -1,7 +1,22 @@
 #include "kvcut/kvcut_command.hpp"
 #include "util/arguments.hpp"
 #include "util/console.hpp"
+#include "util/program_options.hpp"
+
+namespace {
+
+constexpr std::string_view help =
+    "usage: kvcut [CONTAINER]\n"
+    "  kvcut            cut ALL_ZMD.DAT at every \"Lzs1\" into BGM00.ZMD, BGM01.ZMD, ... (overwritten)\n"
+    "  kvcut CONTAINER  cut CONTAINER the same way\n"
+    "  kvcut --help     show this text\n"
+    "  kvcut --version  show the kit's name and version\n"
+    "More in the manual page kvcut(1) and in the kit's README.md.\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    return kit::finish_console(kit::run_kvcut(kit::expand_wildcards(kit::command_line(argc, argv))));
+    std::vector<std::string> args = kit::command_line(argc, argv);
+    if (auto answer = kit::answer_help_or_version(args, help)) return kit::finish_console(*answer);
+    return kit::finish_console(kit::run_kvcut(kit::expand_wildcards(std::move(args))));
 }

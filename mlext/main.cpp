@@ -1,8 +1,16 @@
 #include "lzss/decompress_command.hpp"
 #include "util/arguments.hpp"
 #include "util/console.hpp"
+#include "util/program_options.hpp"
 
 namespace {
+
+constexpr std::string_view help =
+    "usage: mlext FILE\n"
+    "  mlext FILE       decompress FILE, a size-prefixed LZSS stream, in place\n"
+    "  mlext --help     show this text\n"
+    "  mlext --version  show the kit's name and version\n"
+    "More in the manual page mlext(1) and in the kit's README.md.\n";
 
 constexpr kit::DecompressCommand mlext{
     .title = "Miralune decompress tool",
@@ -15,5 +23,7 @@ constexpr kit::DecompressCommand mlext{
 }  // namespace
 
 int main(int argc, char** argv) {
-    return kit::finish_console(kit::run_decompress(mlext, kit::command_line(argc, argv)));
+    const std::vector<std::string> args = kit::command_line(argc, argv);
+    if (auto answer = kit::answer_help_or_version(args, help)) return kit::finish_console(*answer);
+    return kit::finish_console(kit::run_decompress(mlext, args));
 }
