@@ -38,6 +38,7 @@ struct DecodeCase {
     Bytes stream;
     std::uint32_t original_size;
     Bytes expected;
+    friend void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class DecodeCases : public testing::TestWithParam<DecodeCase> {};

@@ -11,6 +11,12 @@
 #include <tuple>
 
 namespace kit {
+
+// Beside the enumeration, where GoogleTest looks for it, so that a case shows its addressing by name.
+static void PrintTo(LzssAddressing addressing, std::ostream* out) {
+    *out << (addressing == LzssAddressing::Relative ? "Relative" : "Absolute");
+}
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -71,7 +77,7 @@ using RoundTripCase = std::tuple<DataKind, std::size_t, LzssAddressing>;
 
 std::string round_trip_name(const testing::TestParamInfo<RoundTripCase>& param) {
     const auto& [kind, size, addressing] = param.param;
-    return std::string(kind.name) + std::to_string(size) + (addressing == Relative ? "Relative" : "Absolute");
+    return std::string(kind.name) + std::to_string(size) + testing::PrintToString(addressing);
 }
 
 class RoundTrip : public testing::TestWithParam<RoundTripCase> {};
