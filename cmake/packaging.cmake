@@ -6,13 +6,25 @@ if(WIN32)
   set(kit_doc_dir .)
 else()
   set(kit_doc_dir ${CMAKE_INSTALL_DOCDIR})
+  # Where a Debian system looks for a package's licence and history: the licence as it is, the history
+  # compressed as the manual pages are.
+  install(FILES LICENSE DESTINATION ${kit_doc_dir} RENAME copyright)
+  kit_gzip(changelog ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR}/packaging/debian/changelog)
+  install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${kit_doc_dir})
 endif()
 install(FILES README.md LICENSE DESTINATION ${kit_doc_dir})
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "the gamedata kit contributors")
-set(CPACK_PACKAGE_CONTACT "the gamedata kit contributors")
+set(CPACK_PACKAGE_CONTACT "gamedata kit contributors <gamedata-kit@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Console programs that take the data files of games apart into plain files")
+# Lines of at most 80 characters, as a package's long description wants them.
+set(CPACK_PACKAGE_DESCRIPTION [[
+For modders: kvcut cuts a container at every Lzs1 signature into pieces,
+mlcut writes the members of table archives into files of their own, mlext and
+drext decompress LZSS streams in place, and undelta undoes byte-wise delta
+coding. Each program reports on standard output and ends with an exit status
+that scripts can test. An input is only ever replaced by its complete result.]])
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 string(TOLOWER ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR} CPACK_SYSTEM_NAME)

@@ -31,3 +31,20 @@ function(kit_test name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()
+
+# kit_gzip(TARGET DIR SOURCES...): a target of the default build that makes
+# DIR/NAME.gz of each SOURCE, compressed the way Debian wants documentation
+# (best compression, no name or time stored, so that a build can be reproduced).
+function(kit_gzip target dir)
+  find_program(KIT_GZIP gzip REQUIRED)
+  set(outputs)
+  foreach(source ${ARGN})
+    get_filename_component(name ${source} NAME)
+    add_custom_command(OUTPUT ${dir}/${name}.gz
+      COMMAND ${CMAKE_COMMAND} -P ${PROJECT_SOURCE_DIR}/cmake/output_to_file.cmake -- ${dir}/${name}.gz
+              ${KIT_GZIP} -9nc ${source}
+      DEPENDS ${source} VERBATIM)
+    list(APPEND outputs ${dir}/${name}.gz)
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${outputs})
+endfunction()
