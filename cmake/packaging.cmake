@@ -23,8 +23,10 @@ set(CPACK_PACKAGE_DESCRIPTION [[
 For modders: kvcut cuts a container at every Lzs1 signature into pieces,
 mlcut writes the members of table archives into files of their own, mlext and
 drext decompress LZSS streams in place, and undelta undoes byte-wise delta
-coding. Each program reports on standard output and ends with an exit status
-that scripts can test. An input is only ever replaced by its complete result.]])
+coding; kvjoin, mljoin and endelta put the data back together, and kitinfo
+says what a file is and tests its streams without writing anything. Each
+program reports on standard output and ends with an exit status that scripts
+can test. An input is only ever replaced by its complete result.]])
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 string(TOLOWER ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR} CPACK_SYSTEM_NAME)
