@@ -169,6 +169,7 @@ struct EndCase {
     std::uint64_t produced;
     std::uint64_t consumed;
     bool cut;
+    friend void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class EndCases : public testing::TestWithParam<EndCase> {};
