@@ -99,8 +99,9 @@ const ProgramCase cases[] = {
      .before = {{"BGM01.ZMD", three_pieces}},
      .out = header + "   10 0x0000 BGM00.ZMD\n   20 0x000a BGM01.ZMD\ncatch Cannot open or create file 'BGM01.ZMD'\n",
      .after = {{"BGM01.ZMD", three_pieces}, {"BGM00.ZMD", three_pieces.substr(0, 10)}}},
-    usage_case("help", {"--help"}),
-    usage_case("version", {"--version"}),
+    // A sole --help or --version is answered (see the standard options' tests); anything else is refused.
+    usage_case("help_and_version", {"--help", "--version"}),
+    usage_case("short_help", {"-h"}),
     usage_case("dash", {"-"}),
     usage_case("dash_file", {"-x.dat"}),
     usage_case("two_names", {"ALL_ZMD.DAT", "other.dat"}),
