@@ -6,8 +6,8 @@
 namespace {
 
 constexpr std::string_view help =
-    "usage: drext FILE\n"
-    "  drext FILE       decompress FILE, an \"Lzs1\" LZSS stream, in place\n"
+    "usage: drext FILE...\n"
+    "  drext FILE...    decompress each FILE, an \"Lzs1\" LZSS stream, in place\n"
     "  drext --help     show this text\n"
     "  drext --version  show the kit's name and version\n"
     "More in the manual page drext(1) and in the kit's README.md.\n";
@@ -23,7 +23,7 @@ constexpr kit::DecompressCommand drext{
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args = kit::command_line(argc, argv);
+    std::vector<std::string> args = kit::command_line(argc, argv);
     if (auto answer = kit::answer_help_or_version(args, help)) return kit::finish_console(*answer);
-    return kit::finish_console(kit::run_decompress(drext, args));
+    return kit::finish_console(kit::run_decompress(drext, kit::expand_wildcards(std::move(args))));
 }

@@ -3,6 +3,7 @@
 #include "util/console.hpp"
 #include "util/endian.hpp"
 #include "util/file.hpp"
+#include "util/removed_on_signal.hpp"
 #include "util/replacement_file.hpp"
 
 #include <algorithm>
@@ -42,9 +43,8 @@ void print_size(const char* label, std::uint64_t size) {
 
 // Copies the decompressed content beside the input, for an input on another
 // file system than the temporary file, and moves it over the input.
-std::error_code copy_over(const std::string& target, const FileStatus& input) {
-    std::error_code error;
-    File temp = File::open_read(temp_file_name, error);
+std::error_code copy_over(const std::string& target, const FileStatus& input, File& temp) {
+    std::error_code error = temp.rewind();
     if (error) return error;
     ReplacementFile replacement = ReplacementFile::create_beside(target, error);
     if (error) return error;
@@ -55,32 +55,34 @@ std::error_code copy_over(const std::string& target, const FileStatus& input) {
         if (count == 0) break;
         if ((error = replacement.write_all({buffer.data(), count}))) return error;
     }
-    if ((error = replacement.commit(input.mode, input.identity))) return error;
+    if ((error = replacement.commit(input))) return error;
     // The input holds the content now; a temporary file that will not go is only clutter.
-    (void)remove_file(temp_file_name);
+    (void)temp.remove(temp_file_name);
     return {};
 }
 
-std::error_code replace_input(const std::string& name, const FileStatus& input) {
-    std::error_code error = rename_over_same(temp_file_name, name, input.identity);
-    if (error == std::errc::cross_device_link) return copy_over(name, input);
+std::error_code replace_input(const std::string& name, const FileStatus& input, File& temp) {
+    if (std::error_code error = temp.take_permissions(input)) return error;
+    std::error_code error = move_over_same(temp, temp_file_name, name, input.identity);
+    if (error == std::errc::cross_device_link) return copy_over(name, input, temp);
     return error;
 }
 
-// The temporary file is renamed over the input: a pipe or a device by its name would keep nothing written to it.
-bool is_regular(const File& file) {
+// Takes "@@TMP@@.DAT" for this run alone. What the name holds is written only when it is a plain file of the
+// runner's own with no other name, and not the input: never a link's target, another user's file or the input.
+File take_temp_file(const FileStatus& input) {
+    std::error_code error;
+    File temp = File::open_locked(temp_file_name, error);
     FileStatus status;
-    return !file.status(status) && status.regular;
-}
-
-bool is_temp_file(const FileStatus& input) {
-    FileStatus temp;
-    return !path_status(temp_file_name, temp) && temp.identity == input.identity;
+    if (error || temp.status(status)) return {};
+    const bool own = status.regular && status.links == 1 && owned_by_runner(status);
+    if (!own || status.identity == input.identity || temp.truncate()) return {};
+    return temp;
 }
 
 enum class Outcome { complete, unsigned_file, failed };
 
-// Decodes the stream behind the header of `input` into `temp` and closes it.
+// Decodes the stream behind the header of `input` into `temp`.
 Outcome decompress(const DecompressCommand& command, const std::string& name, File& input, File& temp,
                std::uint32_t compressed_size) {
     std::array<std::uint8_t, 8> header{};
@@ -103,7 +105,7 @@ Outcome decompress(const DecompressCommand& command, const std::string& name, Fi
         print_format("error: can't read %s\n", name.c_str());
         return Outcome::failed;
     }
-    if (result.write_error || temp.close()) {
+    if (result.write_error) {
         print("error: can't write tempfile\n");
         return Outcome::failed;
     }
@@ -111,21 +113,14 @@ Outcome decompress(const DecompressCommand& command, const std::string& name, Fi
     return Outcome::complete;
 }
 
-}  // namespace
-
-const char* build_date() { return __DATE__; }
-
-int run_decompress(const DecompressCommand& command, std::span<const std::string> args) {
-    print_format("%s (%s) %s\n", command.title, build_date(), credit);
-    if (args.size() < 2) {
-        print(command.usage);
-        return no_file_name;
-    }
-    const std::string& name = args[1];
+// Decompresses one input in place; `expected` is its identity when the run's names were told apart.
+int decompress_file(const DecompressCommand& command, const std::string& name,
+                    const std::optional<FileIdentity>& expected) {
     std::error_code error;
     File input = File::open_read(name, error);
     FileStatus status;
-    if (error || input.status(status) || !status.regular) {
+    // A file that is not the one the names were told apart by may be one this run has replaced already.
+    if (error || input.status(status) || !status.regular || (expected && status.identity != *expected)) {
         print_format("error: can't open %s\n", name.c_str());
         return cannot_open_input;
     }
@@ -141,26 +136,71 @@ int run_decompress(const DecompressCommand& command, std::span<const std::string
     }
     print_size("compress", compressed_size);
 
-    // Truncating the temporary file would destroy an input that is that very file.
-    File temp = is_temp_file(status) ? File() : File::create_read_write(temp_file_name, error);
-    if (!temp.is_open() || !is_regular(temp)) {
+    File temp = take_temp_file(status);
+    FileStatus temp_status;
+    if (!temp.is_open() || temp.status(temp_status)) {
         print("error: can't open tempfile\n");
         return cannot_open_temp;
     }
-    // The replacement keeps the input's permissions; not every file system has them.
-    (void)temp.set_mode(status.mode);
+    RemovedOnSignal guard(temp_file_name, temp_status.identity);
     Outcome outcome = decompress(command, name, input, temp, static_cast<std::uint32_t>(compressed_size));
     input = File();
-    temp = File();
-    if (outcome != Outcome::complete) {
-        (void)remove_file(temp_file_name);
-        return outcome == Outcome::failed ? cannot_decompress : decompressed;
+    // A result whose report is lost would leave the user no way to tell it from the input: it takes the
+    // input's place only once the whole report is out.
+    const bool reported = flush_console();
+    if (outcome != Outcome::complete || !reported) {
+        (void)temp.remove(temp_file_name);
+        if (outcome == Outcome::failed) return cannot_decompress;
+        return reported ? decompressed : console_failed_status;
     }
-    if (replace_input(name, status)) {
+    if (replace_input(name, status, temp)) {
+        // Left for the next run to take over, which the input's owner and mode might keep it from.
+        (void)temp.take_permissions(temp_status);
         print_format("error: can't replace %s\n", name.c_str());
         return cannot_replace;
     }
+    guard.release();
     return decompressed;
+}
+
+// The identities of the named files, where they can be had.
+std::vector<std::optional<FileIdentity>> identities(std::span<const std::string> names) {
+    std::vector<std::optional<FileIdentity>> found;
+    for (const std::string& name : names) {
+        FileStatus status;
+        found.push_back(path_status(name, status) ? std::nullopt : std::optional(status.identity));
+    }
+    return found;
+}
+
+}  // namespace
+
+const char* build_date() { return __DATE__; }
+
+int run_decompress(const DecompressCommand& command, std::span<const std::string> args) {
+    print_format("%s (%s) %s\n", command.title, build_date(), credit);
+    if (args.size() < 2) {
+        print(command.usage);
+        return no_file_name;
+    }
+    // Told apart before the first file is replaced: a replaced file is a new file, and a second name of the
+    // same one would decompress the result again.
+    const std::span<const std::string> names = args.subspan(1);
+    const std::vector<std::optional<FileIdentity>> identity = identities(names);
+    int first_failure = decompressed;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto earlier = std::find(identity.begin(), identity.begin() + static_cast<std::ptrdiff_t>(i), identity[i]);
+        int status;
+        if (identity[i] && earlier != identity.begin() + static_cast<std::ptrdiff_t>(i)) {
+            const std::string& first = names[static_cast<std::size_t>(earlier - identity.begin())];
+            print_format("error: %s is the same file as %s\n", names[i].c_str(), first.c_str());
+            status = cannot_open_input;
+        } else {
+            status = decompress_file(command, names[i], identity[i]);
+        }
+        if (first_failure == decompressed) first_failure = status;
+    }
+    return first_failure;
 }
 
 }  // namespace kit

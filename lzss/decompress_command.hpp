@@ -25,7 +25,7 @@ struct DecompressCommand {
 enum DecompressStatus : int {
     decompressed = 0,  // also a file without the signature, left as it was
     no_file_name = -1,
-    cannot_open_input = -2,
+    cannot_open_input = -2,  // also a file named again
     cannot_open_temp = -3,
     cannot_decompress = -4,  // a failed read of the input or write of the temporary file
     cannot_replace = -5,
@@ -38,7 +38,9 @@ inline constexpr const char* temp_file_name = "@@TMP@@.DAT";
 // The day this build was made, as the banner shows it ("Dec 23 2007").
 const char* build_date();
 
-// Decompresses the file named by args[1] in place and reports each step.
+// Decompresses each file named after args[0] in place, in turn, and reports
+// each step; a file named twice is done once. Returns the status of the first
+// file that failed, `decompressed` when none did.
 int run_decompress(const DecompressCommand& command, std::span<const std::string> args);
 
 }  // namespace kit

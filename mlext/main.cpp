@@ -6,8 +6,8 @@
 namespace {
 
 constexpr std::string_view help =
-    "usage: mlext FILE\n"
-    "  mlext FILE       decompress FILE, a size-prefixed LZSS stream, in place\n"
+    "usage: mlext FILE...\n"
+    "  mlext FILE...    decompress each FILE, a size-prefixed LZSS stream, in place\n"
     "  mlext --help     show this text\n"
     "  mlext --version  show the kit's name and version\n"
     "More in the manual page mlext(1) and in the kit's README.md.\n";
@@ -23,7 +23,7 @@ constexpr kit::DecompressCommand mlext{
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args = kit::command_line(argc, argv);
+    std::vector<std::string> args = kit::command_line(argc, argv);
     if (auto answer = kit::answer_help_or_version(args, help)) return kit::finish_console(*answer);
-    return kit::finish_console(kit::run_decompress(mlext, args));
+    return kit::finish_console(kit::run_decompress(mlext, kit::expand_wildcards(std::move(args))));
 }

@@ -53,7 +53,7 @@ std::error_code replace_file(const std::string& target, const FileStatus& status
     ReplacementFile replacement = ReplacementFile::create_beside(target, error);
     if (error) return error;
     if ((error = replacement.write_all(bytes))) return error;
-    return replacement.commit(status.mode, status.identity);
+    return replacement.commit(status);
 }
 
 }  // namespace

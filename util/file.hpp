@@ -20,6 +20,10 @@ struct FileStatus {
     std::uint64_t size = 0;
     std::uint32_t mode = 0;  // permission bits; on Windows 0444 for a read-only file, else 0666
     bool regular = false;
+    std::uint64_t links = 1;  // the names the file has
+    // Windows keeps no owners the kit could give on: both stay 0 there.
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
 };
 
 // An open file that the kit reads or writes. Paths are UTF-8 as given on the
@@ -37,9 +41,13 @@ public:
     static File open_read(const std::string& path, std::error_code& error);
     // Created when absent, truncated when present.
     static File create(const std::string& path, std::error_code& error);
-    static File create_read_write(const std::string& path, std::error_code& error);
-    // Fails when the path exists already.
+    // Fails when the path exists already, even as a link; only the runner may read it.
     static File create_new(const std::string& path, std::error_code& error);
+    // Opens `path` for reading and writing, created when absent, neither
+    // truncated nor through a link, and holds it against every other run of
+    // the kit that opens it so: a run that finds it held waits for as long as
+    // it takes. The file held is the one the name still names.
+    static File open_locked(const std::string& path, std::error_code& error);
 
     [[nodiscard]] bool is_open() const { return handle_ != closed; }
 
@@ -51,7 +59,22 @@ public:
     // Writes every byte, continuing after partial writes; a write that takes
     // nothing while bytes remain is an error.
     [[nodiscard]] std::error_code write_all(std::span<const std::uint8_t> bytes);
-    [[nodiscard]] std::error_code set_mode(std::uint32_t mode);
+    // Empties the file and goes back to its start.
+    [[nodiscard]] std::error_code truncate();
+    [[nodiscard]] std::error_code rewind();
+    // Waits until every byte written has reached the disk.
+    [[nodiscard]] std::error_code sync();
+    // Gives the file the owner, group and permission bits of `like`, as far
+    // as the runner may: where it may not give the owner or the group, the
+    // set-user-ID and set-group-ID bits are dropped. Windows keeps the file
+    // writable whatever `like` is, so that a result that could not take its
+    // place never blocks a later run.
+    [[nodiscard]] std::error_code take_permissions(const FileStatus& like);
+    // Renames the open file, which is known by `from`, to `to`, replacing
+    // what `to` names in one step.
+    [[nodiscard]] std::error_code rename(const std::string& from, const std::string& to);
+    // Removes the open file, which is known by `path`.
+    [[nodiscard]] std::error_code remove(const std::string& path);
     [[nodiscard]] std::error_code close();
 
 private:
@@ -67,8 +90,12 @@ private:
 };
 
 [[nodiscard]] std::error_code path_status(const std::string& path, FileStatus& status);
+// Whether the runner owns the file; always so where files have no owners.
+[[nodiscard]] bool owned_by_runner(const FileStatus& status);
 [[nodiscard]] std::error_code remove_file(const std::string& path);
 // Replaces an existing target in one step.
 [[nodiscard]] std::error_code rename_over(const std::string& from, const std::string& to);
+// Makes the latest renames in the folder that holds `path` last through a power cut.
+[[nodiscard]] std::error_code sync_folder_of(const std::string& path);
 
 }  // namespace kit

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -29,7 +30,19 @@ FileStatus to_status(const struct stat& info) {
         .size = static_cast<std::uint64_t>(info.st_size),
         .mode = static_cast<std::uint32_t>(info.st_mode & 07777),
         .regular = S_ISREG(info.st_mode),
+        .links = static_cast<std::uint64_t>(info.st_nlink),
+        .owner = static_cast<std::uint32_t>(info.st_uid),
+        .group = static_cast<std::uint32_t>(info.st_gid),
     };
+}
+
+std::error_code result_of(int result) { return result != 0 ? last_error() : std::error_code{}; }
+
+std::error_code link_status(const std::string& path, FileStatus& status) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return last_error();
+    status = to_status(info);
+    return {};
 }
 
 }  // namespace
@@ -56,12 +69,27 @@ File File::create(const std::string& path, std::error_code& error) {
     return File(open_path(path, O_WRONLY | O_CREAT | O_TRUNC, 0666, error));
 }
 
-File File::create_read_write(const std::string& path, std::error_code& error) {
-    return File(open_path(path, O_RDWR | O_CREAT | O_TRUNC, 0666, error));
+File File::create_new(const std::string& path, std::error_code& error) {
+    return File(open_path(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600, error));
 }
 
-File File::create_new(const std::string& path, std::error_code& error) {
-    return File(open_path(path, O_WRONLY | O_CREAT | O_EXCL, 0600, error));
+File File::open_locked(const std::string& path, std::error_code& error) {
+    for (;;) {
+        File file(open_path(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600, error));
+        if (error) return {};
+        int locked;
+        do locked = ::flock(file.handle_, LOCK_EX);
+        while (locked != 0 && errno == EINTR);
+        if (locked != 0) {
+            error = last_error();
+            return {};
+        }
+        // The run that held it may have renamed it over its input or removed it meanwhile: the name is free
+        // for a file of its own again, and this run takes that one.
+        FileStatus held, named;
+        if ((error = file.status(held))) return {};
+        if (!link_status(path, named) && named.identity == held.identity) return file;
+    }
 }
 
 std::error_code File::status(FileStatus& status) const {
@@ -91,9 +119,27 @@ std::error_code File::write_all(std::span<const std::uint8_t> bytes) {
     return {};
 }
 
-std::error_code File::set_mode(std::uint32_t mode) {
-    return ::fchmod(handle_, static_cast<mode_t>(mode)) != 0 ? last_error() : std::error_code{};
+std::error_code File::truncate() {
+    if (::ftruncate(handle_, 0) != 0) return last_error();
+    return rewind();
 }
+
+std::error_code File::rewind() { return ::lseek(handle_, 0, SEEK_SET) < 0 ? last_error() : std::error_code{}; }
+
+std::error_code File::sync() { return result_of(::fsync(handle_)); }
+
+std::error_code File::take_permissions(const FileStatus& like) {
+    // A user's file must never become a set-user-ID program of the runner's.
+    mode_t mode = static_cast<mode_t>(like.mode);
+    if (::fchown(handle_, static_cast<uid_t>(like.owner), static_cast<gid_t>(like.group)) != 0) {
+        mode &= ~mode_t{S_ISUID | S_ISGID};
+    }
+    return result_of(::fchmod(handle_, mode));
+}
+
+std::error_code File::rename(const std::string& from, const std::string& to) { return rename_over(from, to); }
+
+std::error_code File::remove(const std::string& path) { return remove_file(path); }
 
 std::error_code File::close() {
     // POSIX leaves the descriptor closed even when close reports an error, so it is never retried.
@@ -108,12 +154,23 @@ std::error_code path_status(const std::string& path, FileStatus& status) {
     return {};
 }
 
-std::error_code remove_file(const std::string& path) {
-    return ::unlink(path.c_str()) != 0 ? last_error() : std::error_code{};
+std::error_code rename_over(const std::string& from, const std::string& to) {
+    return result_of(std::rename(from.c_str(), to.c_str()));
 }
 
-std::error_code rename_over(const std::string& from, const std::string& to) {
-    return std::rename(from.c_str(), to.c_str()) != 0 ? last_error() : std::error_code{};
+bool owned_by_runner(const FileStatus& status) { return status.owner == ::geteuid(); }
+
+std::error_code remove_file(const std::string& path) { return result_of(::unlink(path.c_str())); }
+
+std::error_code sync_folder_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    std::error_code error;
+    const int directory = open_path(folder, O_RDONLY | O_DIRECTORY, 0, error);
+    if (error) return error;
+    error = result_of(::fsync(directory));
+    std::error_code closed = result_of(::close(directory));
+    return error ? error : closed;
 }
 
 }  // namespace kit

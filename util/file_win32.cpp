@@ -3,6 +3,9 @@
 #include "util/utf16.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include <windows.h>
@@ -29,12 +32,14 @@ HANDLE open_path(const std::string& path, DWORD access, DWORD disposition, DWORD
 std::error_code status_of(HANDLE handle, FileStatus& status) {
     BY_HANDLE_FILE_INFORMATION info;
     if (!::GetFileInformationByHandle(handle, &info)) return last_error();
-    const bool directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    // A link opened as itself (a reparse point) is no plain file to write through.
+    const bool not_plain = (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0;
     status = {
         .identity = {info.dwVolumeSerialNumber, std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow},
         .size = std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow,
         .mode = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444u : 0666u,
-        .regular = !directory && ::GetFileType(handle) == FILE_TYPE_DISK,
+        .regular = !not_plain && ::GetFileType(handle) == FILE_TYPE_DISK,
+        .links = info.nNumberOfLinks,
     };
     return {};
 }
@@ -66,13 +71,27 @@ File File::create(const std::string& path, std::error_code& error) {
     return File(open_path(path, GENERIC_WRITE, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, error));
 }
 
-File File::create_read_write(const std::string& path, std::error_code& error) {
-    return File(open_path(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, error));
+File File::create_new(const std::string& path, std::error_code& error) {
+    return File(open_path(path, GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, error));
 }
 
-File File::create_new(const std::string& path, std::error_code& error) {
-    // Read access too, for the attributes that set_mode changes.
-    return File(open_path(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, error));
+File File::open_locked(const std::string& path, std::error_code& error) {
+    // No sharing: while one run holds it, every other open fails with a sharing violation and is tried again
+    // a moment later. A link is opened as itself, so that its target is never written.
+    const std::wstring wide = to_utf16(path);
+    for (;;) {
+        HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            error = {};
+            return File(handle);
+        }
+        if (::GetLastError() != ERROR_SHARING_VIOLATION) {
+            error = last_error();
+            return {};
+        }
+        ::Sleep(50);
+    }
 }
 
 std::error_code File::status(FileStatus& status) const { return status_of(handle_, status); }
@@ -94,15 +113,33 @@ std::error_code File::write_all(std::span<const std::uint8_t> bytes) {
     return {};
 }
 
-std::error_code File::set_mode(std::uint32_t mode) {
-    // The read-only attribute is all that Windows keeps of a mode.
-    FILE_BASIC_INFO info;
-    if (!::GetFileInformationByHandleEx(handle_, FileBasicInfo, &info, sizeof info)) return last_error();
-    const DWORD attributes = (mode & 0200) != 0 ? info.FileAttributes & ~DWORD{FILE_ATTRIBUTE_READONLY}
-                                                : info.FileAttributes | FILE_ATTRIBUTE_READONLY;
-    if (attributes == info.FileAttributes) return {};
-    info.FileAttributes = attributes;
-    return ::SetFileInformationByHandle(handle_, FileBasicInfo, &info, sizeof info) ? std::error_code{} : last_error();
+std::error_code File::truncate() {
+    if (auto error = rewind()) return error;
+    return ::SetEndOfFile(handle_) ? std::error_code{} : last_error();
+}
+
+std::error_code File::rewind() {
+    return ::SetFilePointerEx(handle_, LARGE_INTEGER{}, nullptr, FILE_BEGIN) ? std::error_code{} : last_error();
+}
+
+std::error_code File::sync() { return ::FlushFileBuffers(handle_) ? std::error_code{} : last_error(); }
+
+// The read-only attribute is all that Windows keeps of a mode, and a read-only input cannot be replaced: a
+// result given it would stay behind read-only and stop every later run.
+std::error_code File::take_permissions(const FileStatus&) { return {}; }
+
+std::error_code File::rename(const std::string&, const std::string& to) {
+    // Through the handle: the file renamed is the one this run wrote, whatever its name holds meanwhile.
+    const std::wstring name = to_utf16(to);
+    const std::size_t bytes = sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t);
+    auto buffer = std::make_unique<std::byte[]>(bytes);
+    auto* info = new (buffer.get()) FILE_RENAME_INFO{};
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    std::memcpy(info->FileName, name.c_str(), (name.size() + 1) * sizeof(wchar_t));
+    return ::SetFileInformationByHandle(handle_, FileRenameInfo, info, static_cast<DWORD>(bytes)) ? std::error_code{}
+                                                                                                  : last_error();
 }
 
 std::error_code File::close() {
@@ -127,5 +164,19 @@ std::error_code rename_over(const std::string& from, const std::string& to) {
     return ::MoveFileExW(to_utf16(from).c_str(), to_utf16(to).c_str(), MOVEFILE_REPLACE_EXISTING) ? std::error_code{}
                                                                                                 : last_error();
 }
+
+std::error_code File::remove(const std::string&) {
+    // Through the handle, since a file open without sharing cannot be deleted by its name.
+    FILE_DISPOSITION_INFO info{.DeleteFile = TRUE};
+    return ::SetFileInformationByHandle(handle_, FileDispositionInfo, &info, sizeof info) ? std::error_code{}
+                                                                                          : last_error();
+}
+
+// Windows keeps owners as security descriptors, which the kit neither compares nor gives on.
+bool owned_by_runner(const FileStatus&) { return true; }
+
+// Every file the kit replaces is written through and flushed on its handle before it is renamed; NTFS logs the
+// rename itself.
+std::error_code sync_folder_of(const std::string&) { return {}; }
 
 }  // namespace kit

@@ -1,20 +1,55 @@
 #include "util/replacement_file.hpp"
 
+#include <random>
 #include <utility>
 
 namespace kit {
+namespace {
+
+// The folder part of `path`, separator included; empty for a name in the current directory.
+std::string folder_of(const std::string& path) {
+#ifdef _WIN32
+    const std::size_t end = path.find_last_of("/\\:");
+#else
+    const std::size_t end = path.rfind('/');
+#endif
+    return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+}
+
+// A short hidden name without the target's extension, so that no wildcard over the user's files takes it in.
+std::string unique_name(std::mt19937& random) {
+    constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string name = ".kit-";
+    for (int i = 0; i < 6; ++i) name += letters[random() % (sizeof letters - 1)];
+    return name;
+}
+
+// Whether `path` still names the file `expected` names, as an error when not.
+std::error_code still_the_same(const std::string& path, const FileIdentity& expected) {
+    FileStatus status;
+    if (auto error = path_status(path, status)) return error;
+    return status.identity == expected ? std::error_code{} : std::make_error_code(std::errc::device_or_resource_busy);
+}
+
+}  // namespace
 
 ReplacementFile ReplacementFile::create_beside(const std::string& target, std::error_code& error) {
-    // The name only extends the target's, so the new file lies in the target's directory.
+    // In the target's folder, so that the rename is one step on one file system.
+    std::random_device seed;
+    std::mt19937 random(seed());
+    const std::string folder = folder_of(target);
     for (int attempt = 0;; ++attempt) {
-        std::string path = target + ".tmp" + (attempt == 0 ? "" : std::to_string(attempt));
+        std::string path = folder + unique_name(random);
         File file = File::create_new(path, error);
         if (error != std::errc::file_exists || attempt == 99) return {target, std::move(path), std::move(file)};
     }
 }
 
 ReplacementFile::ReplacementFile(std::string target, std::string path, File file)
-    : target_(std::move(target)), path_(std::move(path)), file_(std::move(file)) {}
+    : target_(std::move(target)), path_(std::move(path)), file_(std::move(file)) {
+    FileStatus status;
+    if (file_.is_open() && !file_.status(status)) guard_ = std::make_unique<RemovedOnSignal>(path_, status.identity);
+}
 
 ReplacementFile::~ReplacementFile() {
     // Only a file this object created and did not hand over is removed; the target is intact either way.
@@ -23,20 +58,31 @@ ReplacementFile::~ReplacementFile() {
     (void)remove_file(path_);
 }
 
-std::error_code ReplacementFile::commit(std::uint32_t mode, const FileIdentity& expected) {
-    // Some file systems keep no permission bits; the content matters more than the mode.
-    (void)file_.set_mode(mode);
-    std::error_code error = file_.close();
-    if (!error) error = rename_over_same(path_, target_, expected);
-    if (error) (void)remove_file(path_);
-    return error;
+std::error_code ReplacementFile::commit(const FileStatus& target) {
+    std::error_code error = file_.take_permissions(target);
+    if (!error) error = file_.sync();
+    // Closed before the rename, so that a failure it reports still leaves the target as it was.
+    if (std::error_code closed = file_.close(); !error) error = closed;
+    if (!error) error = still_the_same(target_, target.identity);
+    if (!error) error = rename_over(path_, target_);
+    if (error) {
+        (void)remove_file(path_);
+        return error;
+    }
+    if (guard_) guard_->release();
+    // The result has taken the target's place whatever the folder's sync says, and a failure reported now would
+    // claim the target was left as it was.
+    (void)sync_folder_of(target_);
+    return {};
 }
 
-std::error_code rename_over_same(const std::string& from, const std::string& to, const FileIdentity& expected) {
-    FileStatus status;
-    if (auto error = path_status(to, status)) return error;
-    if (status.identity != expected) return std::make_error_code(std::errc::device_or_resource_busy);
-    return rename_over(from, to);
+std::error_code move_over_same(File& file, const std::string& from, const std::string& to,
+                               const FileIdentity& expected) {
+    if (auto error = file.sync()) return error;
+    if (auto error = still_the_same(to, expected)) return error;
+    if (auto error = file.rename(from, to)) return error;
+    (void)sync_folder_of(to);  // as in ReplacementFile::commit
+    return {};
 }
 
 }  // namespace kit

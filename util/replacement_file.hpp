@@ -1,8 +1,10 @@
 #pragma once
 
 #include "util/file.hpp"
+#include "util/removed_on_signal.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <system_error>
@@ -10,8 +12,8 @@
 namespace kit {
 
 // A new file beside `target` that takes the target's place only once it is
-// complete, so that a failure at any step leaves the target as it was and
-// nothing behind.
+// complete and on the disk, so that a failure at any step, or a signal that
+// ends the run, leaves the target as it was and nothing behind.
 class ReplacementFile {
 public:
     static ReplacementFile create_beside(const std::string& target, std::error_code& error);
@@ -24,9 +26,11 @@ public:
 
     [[nodiscard]] std::error_code write_all(std::span<const std::uint8_t> bytes) { return file_.write_all(bytes); }
 
-    // Gives the new file `mode`, closes it and renames it over the target,
-    // provided the target is still the file `expected` names.
-    [[nodiscard]] std::error_code commit(std::uint32_t mode, const FileIdentity& expected);
+    // Gives the new file the owner, group and mode of `target` (as far as
+    // File::take_permissions can), syncs it and renames it over the target,
+    // provided the target is still the file `target.identity` names; then
+    // syncs the folder.
+    [[nodiscard]] std::error_code commit(const FileStatus& target);
 
 private:
     ReplacementFile(std::string target, std::string path, File file);
@@ -34,10 +38,13 @@ private:
     std::string target_;
     std::string path_;
     File file_;  // open until committed
+    std::unique_ptr<RemovedOnSignal> guard_;
 };
 
-// Renames `from` over `to`, provided `to` is still the file `expected` names.
-[[nodiscard]] std::error_code rename_over_same(const std::string& from, const std::string& to,
-                                               const FileIdentity& expected);
+// Moves `file`, open by the name `from`, over `to` for good: syncs it, renames
+// it provided `to` is still the file `expected` names, and syncs the folder.
+// An error means `to` was left as it was.
+[[nodiscard]] std::error_code move_over_same(File& file, const std::string& from, const std::string& to,
+                                             const FileIdentity& expected);
 
 }  // namespace kit

@@ -1,6 +1,7 @@
 // A standard output on which every write fails: a report redirected to a full
-// disk, or piped to a reader that has gone. The files come out as they would
-// otherwise, and a run that would have succeeded says that its report was lost.
+// disk, or piped to a reader that has gone. A run that would have succeeded
+// says that its report was lost; the in-place decompressors then keep their
+// input, the others write their files as they would otherwise.
 #include "tests/reliability/fixtures.hpp"
 
 #include <gtest/gtest.h>
@@ -51,12 +52,13 @@ void add_decompressor_cases(std::vector<ReliabilityCase>& cases, const RunOption
     const std::string content = sample_text(300);
     for (const std::string program : {"mlext", "drext"}) {
         const std::string input = program == "mlext" ? mlext_input(content) : drext_input(content);
+        // A failed status means the input is as it was: a natural retry must not decode a result again.
         cases.push_back({program,
-                         {.name = "input_replaced",
+                         {.name = "input_kept",
                           .args = {"a"},
                           .before = {{"a", input}},
                           .status = report_lost,
-                          .after = {{"a", content}},
+                          .after = {{"a", input}},
                           .options = lost}});
         // Their own failures keep their own statuses.
         cases.push_back({program, {.name = "no_file_name", .status = -1, .options = lost}});

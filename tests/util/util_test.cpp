@@ -115,7 +115,7 @@ TEST(ReplacementFile, TakesTheTargetsPlaceWithItsModeOnlyOnCommit) {
     auto replacement = ReplacementFile::create_beside(target, error);
     ASSERT_FALSE(error);
     ASSERT_FALSE(replacement.write_all(bytes));
-    ASSERT_FALSE(replacement.commit(before.mode, before.identity));
+    ASSERT_FALSE(replacement.commit(before));
     EXPECT_EQ(dir.tree(), (test::FileTree{{"target", "new"}}));
 #ifdef _WIN32
     GTEST_SKIP() << "Windows keeps no permission bits";
@@ -136,7 +136,7 @@ TEST(ReplacementFile, LeavesATargetThatChangedMeanwhile) {
     std::error_code error;
     auto replacement = ReplacementFile::create_beside(target, error);
     ASSERT_FALSE(error);
-    EXPECT_TRUE(replacement.commit(before.mode, before.identity));
+    EXPECT_TRUE(replacement.commit(before));
     EXPECT_EQ(dir.tree(), (test::FileTree{{"target", "swapped in"}}));
 }
 

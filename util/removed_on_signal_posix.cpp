@@ -1,0 +1,80 @@
+#include "util/removed_on_signal.hpp"
+
+#include <array>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kit {
+namespace {
+
+// What the handler reads. A slot is filled before it is marked used and marked free before it is reused, so
+// that the handler never sees half a path.
+struct Slot {
+    volatile std::sig_atomic_t used = 0;
+    char path[PATH_MAX] = {};
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+// A run holds at most its temporary file and a copy beside its input at once.
+std::array<Slot, 4> slots;
+
+constexpr std::array<int, 3> ending_signals = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void remove_and_end(int signal_number) {
+    // Only async-signal-safe calls here: lstat, unlink, sigaction, raise.
+    for (Slot& slot : slots) {
+        struct stat info {};
+        if (slot.used && ::lstat(slot.path, &info) == 0 && info.st_dev == slot.device && info.st_ino == slot.inode) {
+            ::unlink(slot.path);
+        }
+    }
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    ::sigaction(signal_number, &fallback, nullptr);
+    ::raise(signal_number);
+}
+
+void install_handlers() {
+    static const bool installed = [] {
+        for (int signal_number : ending_signals) {
+            struct sigaction action {}, previous {};
+            action.sa_handler = remove_and_end;
+            ::sigemptyset(&action.sa_mask);
+            for (int other : ending_signals) ::sigaddset(&action.sa_mask, other);
+            if (::sigaction(signal_number, nullptr, &previous) != 0) continue;
+            // A signal ignored by whoever started the run (nohup) stays ignored.
+            if (previous.sa_handler == SIG_IGN) continue;
+            ::sigaction(signal_number, &action, nullptr);
+        }
+        return true;
+    }();
+    (void)installed;
+}
+
+}  // namespace
+
+RemovedOnSignal::RemovedOnSignal(const std::string& path, const FileIdentity& identity) : slot_(-1) {
+    install_handlers();
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        Slot& slot = slots[i];
+        if (slot.used || path.size() >= sizeof slot.path) continue;
+        std::memcpy(slot.path, path.c_str(), path.size() + 1);
+        slot.device = static_cast<dev_t>(identity.device);
+        slot.inode = static_cast<ino_t>(identity.inode);
+        slot.used = 1;
+        slot_ = static_cast<int>(i);
+        return;
+    }
+}
+
+void RemovedOnSignal::release() {
+    if (slot_ < 0) return;
+    slots[static_cast<std::size_t>(slot_)].used = 0;
+    slot_ = -1;
+}
+
+}  // namespace kit
