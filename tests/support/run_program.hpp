@@ -19,9 +19,11 @@ enum class StdoutFault {
 struct RunOptions {
     // Writes past this many bytes fail with EFBIG, as on a full disk. POSIX
     // only: Windows has no such limit (see unsupported).
-    std::optional<std::uint64_t> file_size_limit;
+    std::optional<std::uint64_t> file_size_limit = {};
     // Where standard output goes when it is not the pipe that `out` is read from.
     StdoutFault stdout_fault = StdoutFault::none;
+    // "NAME=value" settings added to the program's environment. POSIX only.
+    std::vector<std::string> environment = {};
 };
 
 struct RunResult {

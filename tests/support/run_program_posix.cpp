@@ -37,6 +37,9 @@ std::vector<std::string> command_prefix() {
     }
     if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
+    for (const std::string& setting : options.environment) {
+        if (::putenv(const_cast<char*>(setting.c_str())) != 0) ::_exit(126);
+    }
     if (options.file_size_limit) {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{*options.file_size_limit, *options.file_size_limit};

@@ -1,0 +1,154 @@
+// One call of a program made to fail through a preloaded shim: a close, a
+// read, an early end of file, a sync, a rename, an owner that cannot be
+// given, or a signal in the middle of the replacement. An input is replaced
+// only by its complete, synced result, a failure is reported, and nothing is
+// left behind; the syncs come in the order that lets a result survive a
+// power cut.
+#include "tests/reliability/fixtures.hpp"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sys/stat.h>
+
+namespace kit::test {
+namespace {
+
+// The settings that make `call` on the file whose name starts with `file` do `action`.
+std::vector<std::string> fault(const std::string& call, const std::string& file, const std::string& action = "fail",
+                               int after = 0) {
+    return {"LD_PRELOAD=" KIT_FAULT_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0", "KIT_FAULT_CALL=" + call,
+            "KIT_FAULT_FILE=" + file, "KIT_FAULT_ACTION=" + action, "KIT_FAULT_AFTER=" + std::to_string(after)};
+}
+
+const std::string content = sample_text(3000);
+const auto size = static_cast<std::uint32_t>(content.size());
+const std::string mlext_file = mlext_input(content);
+const std::string drext_file = drext_input(content);
+constexpr int killed_by_sigterm = -1000 - SIGTERM;
+
+std::vector<ReliabilityCase> decompressor_cases() {
+    std::vector<ReliabilityCase> cases;
+    for (const std::string program : {"mlext", "drext"}) {
+        const std::string input = program == "mlext" ? mlext_file : drext_file;
+        const std::size_t compressed = input.size() - (program == "mlext" ? 4 : 8);
+        const std::string report = decompress_report(program, "a", compressed, size);
+        const std::string head = report.substr(0, report.find("original size"));
+        const auto keeps = [&](std::string name, std::vector<std::string> settings, std::string out, int status) {
+            cases.push_back({program,
+                             {.name = std::move(name),
+                              .args = {"a"},
+                              .before = {{"a", input}},
+                              .out = std::move(out),
+                              .status = status,
+                              .after = {{"a", input}},
+                              .options = {.environment = std::move(settings)}}});
+        };
+        keeps("header_read_fails", fault("read", "a"), head + "error: can't read a\n", -4);
+        keeps("header_ends_early", fault("read", "a", "eof"), head + "error: can't read a\n", -4);
+        keeps("stream_read_fails", fault("read", "a", "fail", 1), report + "error: can't read a\n", -4);
+        keeps("killed_before_the_rename", fault("fsync", "@@TMP@@", "sigterm"), report + complete, killed_by_sigterm);
+        for (const std::string call : {"fsync", "rename"}) {
+            cases.push_back({program,
+                             {.name = call + "_fails_result_stays_in_temp",
+                              .args = {"a"},
+                              .before = {{"a", input}},
+                              .out = report + complete + "error: can't replace a\n",
+                              .status = -5,
+                              .after = {{"a", input}, {"@@TMP@@.DAT", content}},
+                              .options = {.environment = fault(call, "@@TMP@@")}}});
+        }
+        // Synced and renamed: the input is the result, whatever the folder's sync says.
+        cases.push_back({program,
+                         {.name = "folder_sync_fails_after_the_rename",
+                          .args = {"a"},
+                          .before = {{"a", input}},
+                          .out = report + complete,
+                          .after = {{"a", content}},
+                          .options = {.environment = fault("fsync", ".")}}});
+    }
+    return cases;
+}
+
+const std::string delta = bytes({0x10, 0x01, 0x01, 0x01});
+const std::string summed = bytes({0x10, 0x11, 0x12, 0x13});
+
+const ReliabilityCase replacement_cases[] = {
+    {"undelta",
+     {.name = "replacement_close_fails",
+      .args = {"in"},
+      .before = {{"in", delta}},
+      .out = undelta_cannot_write + "in\n",
+      .status = 1,
+      .after = {{"in", delta}},
+      .options = {.environment = fault("close", ".kit-")}}},
+    {"undelta",
+     {.name = "replacement_sync_fails",
+      .args = {"in"},
+      .before = {{"in", delta}},
+      .out = undelta_cannot_write + "in\n",
+      .status = 1,
+      .after = {{"in", delta}},
+      .options = {.environment = fault("fsync", ".kit-")}}},
+    {"undelta",
+     {.name = "replacement_rename_fails",
+      .args = {"in"},
+      .before = {{"in", delta}},
+      .out = undelta_cannot_write + "in\n",
+      .status = 1,
+      .after = {{"in", delta}},
+      .options = {.environment = fault("rename", ".kit-")}}},
+    {"undelta",
+     {.name = "killed_before_the_rename",
+      .args = {"in"},
+      .before = {{"in", delta}},
+      .status = killed_by_sigterm,
+      .after = {{"in", delta}},
+      .options = {.environment = fault("fsync", ".kit-", "sigterm")}}},
+    {"undelta",
+     {.name = "output_close_fails",
+      .args = {"in", "out"},
+      .before = {{"in", delta}},
+      .out = undelta_cannot_write + "out\n",
+      .status = 1,
+      .after = {{"in", delta}, {"out", summed}},
+      .options = {.environment = fault("close", "out")}}},
+    {"mlcut",
+     {.name = "member_close_fails",
+      .args = {"one.arc"},
+      .before = {{"one.arc", table_archive({{"a.bin", 32}}, 37, "hello")}},
+      .out = mlcut_member(0, 32, 37, "a.bin") + "catch unable to write to stream\n",
+      .after = {{"one.arc", table_archive({{"a.bin", 32}}, 37, "hello")}, {"a.bin", "hello"}},
+      .options = {.environment = fault("close", "a.bin")}}},
+};
+
+class FaultInjection : public testing::TestWithParam<ReliabilityCase> {};
+TEST_P(FaultInjection, LosesNoData) { check_case(GetParam().program, GetParam().run); }
+
+INSTANTIATE_TEST_SUITE_P(Decompressors, FaultInjection, testing::ValuesIn(decompressor_cases()),
+                         reliability_case_name);
+INSTANTIATE_TEST_SUITE_P(Replacements, FaultInjection, testing::ValuesIn(replacement_cases), reliability_case_name);
+
+// The calls logged, with the unique part of a replacement's name left out.
+std::string logged_calls(const std::vector<std::string>& args, const FileTree& before, const std::string& program) {
+    TempDir dir, logs;
+    dir.put(before);
+    const std::string log = (logs.path() / "calls").string();
+    RunOptions options{.environment = {"LD_PRELOAD=" KIT_FAULT_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0",
+                                       "KIT_FAULT_LOG=" + log}};
+    RunResult result = run_program(program_path(program), args, dir.path(), options);
+    EXPECT_EQ(result.status, 0);
+    return std::regex_replace(read_bytes(log), std::regex("\\.kit-[A-Za-z0-9]{6}"), ".kit-XXXXXX");
+}
+
+// The result reaches the disk before it takes the input's name, and the name reaches it after.
+TEST(FaultInjection, SyncsTheResultBeforeTheRenameAndTheFolderAfter) {
+    EXPECT_EQ(logged_calls({"a"}, {{"a", drext_file}}, "drext"),
+              "fsync @@TMP@@.DAT\nrename @@TMP@@.DAT a\nfsync .\n");
+    EXPECT_EQ(logged_calls({"sub/a"}, {{"sub/a", mlext_file}}, "mlext"),
+              "fsync @@TMP@@.DAT\nrename @@TMP@@.DAT a\nfsync sub\n");
+    EXPECT_EQ(logged_calls({"in"}, {{"in", delta}}, "undelta"), "fsync .kit-XXXXXX\nrename .kit-XXXXXX in\nfsync .\n");
+}
+
+}  // namespace
+}  // namespace kit::test
