@@ -150,5 +150,24 @@ TEST(FaultInjection, SyncsTheResultBeforeTheRenameAndTheFolderAfter) {
     EXPECT_EQ(logged_calls({"in"}, {{"in", delta}}, "undelta"), "fsync .kit-XXXXXX\nrename .kit-XXXXXX in\nfsync .\n");
 }
 
+// A runner that may not give the input's owner on must not leave a set-user-ID program of its own.
+TEST(FaultInjection, ResultWhoseOwnerCannotBeKeptLosesItsSetIdBits) {
+    for (const auto& [program, input, result] :
+         {std::tuple{"mlext", mlext_file, content}, {"undelta", delta, summed}}) {
+        SCOPED_TRACE(program);
+        TempDir dir;
+        dir.put("a", input);
+        const std::string path = (dir.path() / "a").string();
+        ASSERT_EQ(::chmod(path.c_str(), 06755), 0);
+        const std::string file = std::string(program) == "mlext" ? "@@TMP@@" : ".kit-";
+        RunResult run = run_program(program_path(program), {"a"}, dir.path(), {.environment = fault("fchown", file)});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(dir.tree(), (FileTree{{"a", result}}));
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0755u);
+    }
+}
+
 }  // namespace
 }  // namespace kit::test
