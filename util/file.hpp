@@ -64,6 +64,7 @@ public:
     [[nodiscard]] std::error_code rewind();
     // Waits until every byte written has reached the disk.
     [[nodiscard]] std::error_code sync();
+    [[nodiscard]] std::error_code set_mode(std::uint32_t mode);
     // Gives the file the owner, group and permission bits of `like`, as far
     // as the runner may: where it may not give the owner or the group, the
     // set-user-ID and set-group-ID bits are dropped. Windows keeps the file

@@ -128,13 +128,15 @@ std::error_code File::rewind() { return ::lseek(handle_, 0, SEEK_SET) < 0 ? last
 
 std::error_code File::sync() { return result_of(::fsync(handle_)); }
 
+std::error_code File::set_mode(std::uint32_t mode) { return result_of(::fchmod(handle_, static_cast<mode_t>(mode))); }
+
 std::error_code File::take_permissions(const FileStatus& like) {
     // A user's file must never become a set-user-ID program of the runner's.
     mode_t mode = static_cast<mode_t>(like.mode);
     if (::fchown(handle_, static_cast<uid_t>(like.owner), static_cast<gid_t>(like.group)) != 0) {
         mode &= ~mode_t{S_ISUID | S_ISGID};
     }
-    return result_of(::fchmod(handle_, mode));
+    return set_mode(mode);
 }
 
 std::error_code File::rename(const std::string& from, const std::string& to) { return rename_over(from, to); }

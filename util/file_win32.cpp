@@ -72,7 +72,8 @@ File File::create(const std::string& path, std::error_code& error) {
 }
 
 File File::create_new(const std::string& path, std::error_code& error) {
-    return File(open_path(path, GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, error));
+    // Read access too, for the attributes that set_mode changes.
+    return File(open_path(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, error));
 }
 
 File File::open_locked(const std::string& path, std::error_code& error) {
@@ -124,8 +125,19 @@ std::error_code File::rewind() {
 
 std::error_code File::sync() { return ::FlushFileBuffers(handle_) ? std::error_code{} : last_error(); }
 
-// The read-only attribute is all that Windows keeps of a mode, and a read-only input cannot be replaced: a
-// result given it would stay behind read-only and stop every later run.
+std::error_code File::set_mode(std::uint32_t mode) {
+    // The read-only attribute is all that Windows keeps of a mode.
+    FILE_BASIC_INFO info;
+    if (!::GetFileInformationByHandleEx(handle_, FileBasicInfo, &info, sizeof info)) return last_error();
+    const DWORD attributes = (mode & 0200) != 0 ? info.FileAttributes & ~DWORD{FILE_ATTRIBUTE_READONLY}
+                                                : info.FileAttributes | FILE_ATTRIBUTE_READONLY;
+    if (attributes == info.FileAttributes) return {};
+    info.FileAttributes = attributes;
+    return ::SetFileInformationByHandle(handle_, FileBasicInfo, &info, sizeof info) ? std::error_code{} : last_error();
+}
+
+// A read-only input cannot be replaced, and a result given the attribute would stay behind read-only and stop
+// every later run.
 std::error_code File::take_permissions(const FileStatus&) { return {}; }
 
 std::error_code File::rename(const std::string&, const std::string& to) {

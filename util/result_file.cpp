@@ -35,11 +35,12 @@ std::error_code ResultFile::write_all(std::span<const std::uint8_t> bytes) {
 }
 
 std::error_code ResultFile::commit() {
-    if (replacement_) return replacement_->commit(existing_->mode, existing_->identity);
+    if (replacement_) return replacement_->commit(*existing_);
     // Made exclusively, the new file is private to its owner until it is whole; then it is readable by all as
     // other results are. Some file systems keep no permission bits; the content matters more.
     (void)created_.set_mode(new_result_mode);
-    std::error_code error = created_.close();
+    std::error_code error = created_.sync();
+    if (std::error_code closed = created_.close(); !error) error = closed;
     if (error) (void)remove_file(target_);
     return error;
 }
