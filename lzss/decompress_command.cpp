@@ -71,6 +71,9 @@ std::error_code replace_input(const std::string& name, const FileStatus& input, 
 // Takes "@@TMP@@.DAT" for this run alone. What the name holds is written only when it is a plain file of the
 // runner's own with no other name, and not the input: never a link's target, another user's file or the input.
 File take_temp_file(const FileStatus& input) {
+    // An input that is the temporary file would wait for ever on Windows, where its own open shuts the lock out.
+    FileStatus named;
+    if (!path_status(temp_file_name, named) && named.identity == input.identity) return {};
     std::error_code error;
     File temp = File::open_locked(temp_file_name, error);
     FileStatus status;
