@@ -42,15 +42,15 @@ const Program programs[] = {
      "More in the manual page mlcut(1) and in the kit's README.md.\n",
      {{"--help", member_archive()}, {"--version", member_archive()}}},
     {"mlext",
-     "usage: mlext FILE\n"
-     "  mlext FILE       decompress FILE, a size-prefixed LZSS stream, in place\n"
+     "usage: mlext FILE...\n"
+     "  mlext FILE...    decompress each FILE, a size-prefixed LZSS stream, in place\n"
      "  mlext --help     show this text\n"
      "  mlext --version  show the kit's name and version\n"
      "More in the manual page mlext(1) and in the kit's README.md.\n",
      {{"--help", mlext_stream}, {"--version", mlext_stream}}},
     {"drext",
-     "usage: drext FILE\n"
-     "  drext FILE       decompress FILE, an \"Lzs1\" LZSS stream, in place\n"
+     "usage: drext FILE...\n"
+     "  drext FILE...    decompress each FILE, an \"Lzs1\" LZSS stream, in place\n"
      "  drext --help     show this text\n"
      "  drext --version  show the kit's name and version\n"
      "More in the manual page drext(1) and in the kit's README.md.\n",
