@@ -40,7 +40,8 @@ TEST(ArchiveTemplate, AssemblesWhatCutsBack) {
 
 TEST(ArchiveTemplate, ResultOf4GiBIsRefused) {
     const auto archive = as_bytes(test::entry("A", 0x20) + test::terminator(0x20));
-    const auto& plan = std::get<ArchiveTemplate>(read_template(archive));
+    const auto parsed = read_template(archive);
+    const auto& plan = std::get<ArchiveTemplate>(parsed);
     const std::vector<std::uint64_t> fits = {0xFFFFFFFFu - 0x20};
     const std::vector<std::uint64_t> too_large = {0xFFFFFFFFu - 0x1F};
     EXPECT_TRUE(lay_out(plan, fits, 1, archive.size()));
