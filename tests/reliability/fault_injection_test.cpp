@@ -8,11 +8,21 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace kit::test {
 namespace {
+
+// The log with every ".kit-" name of a replacement (six random letters or digits) as ".kit-XXXXXX".
+std::string masked_temporary_names(std::string log) {
+    constexpr std::string_view prefix = ".kit-";
+    for (std::size_t at = log.find(prefix); at != std::string::npos; at = log.find(prefix, at + prefix.size())) {
+        log.replace(at + prefix.size(), 6, "XXXXXX");
+    }
+    return log;
+}
 
 // The settings that make `call` on the file whose name starts with `file` do `action`.
 std::vector<std::string> fault(const std::string& call, const std::string& file, const std::string& action = "fail",
@@ -138,7 +148,7 @@ std::string logged_calls(const std::vector<std::string>& args, const FileTree& b
                                        "KIT_FAULT_LOG=" + log}};
     RunResult result = run_program(program_path(program), args, dir.path(), options);
     EXPECT_EQ(result.status, 0);
-    return std::regex_replace(read_bytes(log), std::regex("\\.kit-[A-Za-z0-9]{6}"), ".kit-XXXXXX");
+    return masked_temporary_names(read_bytes(log));
 }
 
 // The result reaches the disk before it takes the input's name, and the name reaches it after.
