@@ -1,12 +1,10 @@
 #include "lzss/decode_lzss.hpp"
 #include "lzss/encode_lzss.hpp"
-#include "lzss/memory_stream.hpp"
 #include "tests/lzss/reference_decoder.hpp"
+#include "tests/lzss/test_inputs.hpp"
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <random>
 #include <string>
 #include <tuple>
 
@@ -19,56 +17,7 @@ static void PrintTo(LzssAddressing addressing, std::ostream* out) {
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-using enum LzssAddressing;
-
-Bytes decode(const Bytes& stream, std::size_t original_size, LzssAddressing addressing, std::size_t piece) {
-    MemorySource source(stream, piece);
-    MemorySink sink;
-    LzssResult result = decode_lzss(source, static_cast<std::uint32_t>(stream.size()), sink,
-                                    static_cast<std::uint32_t>(original_size), addressing);
-    EXPECT_FALSE(result.read_error);
-    EXPECT_FALSE(result.write_error);
-    return sink.bytes();
-}
-
-Bytes random_bytes(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    Bytes bytes(size);
-    for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(random());
-    return bytes;
-}
-
-// `size` bytes of `period` random bytes over and over.
-Bytes periodic(std::size_t size, std::size_t period) {
-    const Bytes block = random_bytes(period, 5);
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = block[i % period];
-    return bytes;
-}
-
-Bytes text(std::size_t size) {
-    static const char* const words[] = {"the ", "castle ", "gate ", "opens ", "at ", "dawn", ". ", "\n"};
-    std::mt19937 random(11);
-    std::string all;
-    while (all.size() < size) all += words[random() % std::size(words)];
-    return Bytes(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(size));
-}
-
-struct DataKind {
-    const char* name;
-    std::function<Bytes(std::size_t)> make;
-    friend void PrintTo(const DataKind& kind, std::ostream* out) { *out << kind.name; }
-};
-
-const DataKind kinds[] = {
-    {"Zeros", [](std::size_t size) { return Bytes(size, 0); }},  // all from the zeroed window
-    {"Run", [](std::size_t size) { return Bytes(size, 0x41); }},  // references overlapping what they write
-    {"Incompressible", [](std::size_t size) { return random_bytes(size, 3); }},
-    {"Text", text},
-    {"RepeatsAtWindowSize", [](std::size_t size) { return periodic(size, 4096); }},
-    {"RepeatsBeyondWindow", [](std::size_t size) { return periodic(size, 4097); }},
-};
+using namespace kit::test;
 
 // Around a group of eight items, the longest reference, the window, and the decoder's internal blocks.
 const std::size_t sizes[] = {0, 1, 2, 3, 8, 9, 17, 18, 19, 4095, 4096, 4097, 4114, 12289, 300007};

@@ -1,0 +1,73 @@
+#include "lzss/encode_optimal.hpp"
+
+#include "lzss/match_finder.hpp"
+#include "lzss/stream_writer.hpp"
+
+#include <array>
+#include <vector>
+
+namespace kit {
+namespace {
+
+// What an item costs in the stream: its flag bit and its bytes. A stream is
+// ceil(bits / 8) bytes long, the last flag byte included, so the parse with
+// the fewest bits is a shortest stream.
+constexpr std::uint64_t literal_bits = 9;
+constexpr std::uint64_t reference_bits = 17;
+
+// The length of the longest match at every position.
+std::vector<std::uint8_t> longest_matches(std::span<const std::uint8_t> input) {
+    std::vector<std::uint8_t> lengths(input.size());
+    MatchFinder finder(input);
+    for (std::size_t position = 0; position < input.size(); ++position) {
+        lengths[position] = static_cast<std::uint8_t>(finder.longest(position).length);
+        finder.insert(position);
+    }
+    return lengths;
+}
+
+// Replaces each position's longest match by the length of the item a
+// shortest parse from there on starts with (1: a literal). Every length from
+// 3 up to the longest is a match at the same distance, so it tries each. The
+// costs are needed only as far ahead as an item reaches.
+void choose_items(std::vector<std::uint8_t>& lengths) {
+    constexpr std::size_t ring = lzss_max_length + 1;
+    std::array<std::uint64_t, ring> cost{};
+    for (std::size_t position = lengths.size(); position-- > 0;) {
+        std::uint64_t best = literal_bits + cost[(position + 1) % ring];
+        std::uint8_t choice = 1;
+        for (std::size_t length = lzss_min_length; length <= lengths[position]; ++length) {
+            const std::uint64_t bits = reference_bits + cost[(position + length) % ring];
+            if (bits <= best) {
+                best = bits;
+                choice = static_cast<std::uint8_t>(length);
+            }
+        }
+        cost[position % ring] = best;
+        lengths[position] = choice;
+    }
+}
+
+}  // namespace
+
+std::error_code encode_lzss_optimal(std::span<const std::uint8_t> input, LzssAddressing addressing,
+                                    ByteSink& output) {
+    std::vector<std::uint8_t> items = longest_matches(input);
+    choose_items(items);
+    // The distances again, found where the chosen references start: the longest match there is at least as long.
+    MatchFinder finder(input);
+    StreamWriter writer(output);
+    for (std::size_t position = 0; position < input.size();) {
+        const std::size_t length = items[position];
+        if (length == 1) {
+            writer.literal(input[position]);
+        } else {
+            const std::uint32_t field = reference_field(addressing, finder.longest(position).distance, position);
+            writer.reference(reference_low(field), reference_high(field, length));
+        }
+        for (const std::size_t end = position + length; position < end; ++position) finder.insert(position);
+    }
+    return writer.finish();
+}
+
+}  // namespace kit

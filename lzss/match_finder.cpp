@@ -1,0 +1,46 @@
+#include "lzss/match_finder.hpp"
+
+#include <algorithm>
+
+namespace kit {
+
+MatchFinder::MatchFinder(std::span<const std::uint8_t> input)
+    : input_(input), heads_(std::size_t{1} << hash_bits, none), links_(lzss_history, none) {}
+
+void MatchFinder::insert(std::size_t position) {
+    if (input_.size() - position < lzss_min_length) return;
+    std::uint32_t& head = heads_[hash(position)];
+    links_[position % lzss_history] = head;
+    head = static_cast<std::uint32_t>(position);
+}
+
+Match MatchFinder::longest(std::size_t position) const {
+    Match best;
+    const std::size_t most = limit(position);
+    if (most < lzss_min_length) return best;
+    for (std::uint32_t candidate = heads_[hash(position)];
+         candidate != none && position - candidate <= lzss_history; candidate = links_[candidate % lzss_history]) {
+        // A candidate that differs where the best so far ends cannot beat it; most fail here.
+        if (input_[candidate + best.length] != input_[position + best.length]) continue;
+        const std::size_t length = length_at(candidate, position, most);
+        if (length > best.length) {
+            best = {position - candidate, length};
+            if (length == most) return best;
+        }
+    }
+    if (position >= lzss_history) return best;
+    // Sources in the zero history: only the nearest `most` can match beyond the zero run, and the farthest
+    // stands for all the others, which match exactly the run.
+    const std::size_t near_end = std::min(lzss_history, position + most);
+    for (std::size_t distance = position + 1; distance <= near_end; ++distance) {
+        const std::size_t length = history_length(distance, position, most);
+        if (length > best.length) best = {distance, length};
+    }
+    if (near_end < lzss_history) {
+        const std::size_t length = zero_run(position, most);
+        if (length > best.length) best = {near_end + 1, length};
+    }
+    return best;
+}
+
+}  // namespace kit

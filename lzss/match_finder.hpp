@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace kit {
+
+inline constexpr std::size_t lzss_history = 4096;
+inline constexpr std::size_t lzss_min_length = 3;
+inline constexpr std::size_t lzss_max_length = 18;
+
+struct Match {
+    std::size_t distance = 0;
+    std::size_t length = 0;  // below lzss_min_length: no match
+};
+
+// Finds every earlier occurrence, up to lzss_history bytes back, of the bytes
+// at a position, as the decoder sees its history: 4096 zero bytes, then the
+// input. A match may run on into the bytes it produces itself. Chains link
+// the positions whose first three bytes hash alike and are walked to the end
+// of the window, so nothing that matches is ever missed.
+class MatchFinder {
+public:
+    explicit MatchFinder(std::span<const std::uint8_t> input);
+
+    // Positions are inserted in order, each after the searches at it.
+    void insert(std::size_t position);
+
+    // The longest match at `position`, the nearest of equally long ones.
+    [[nodiscard]] Match longest(std::size_t position) const;
+
+    // Calls `visit(distance, length)` for every distance with a match of at
+    // least lzss_min_length bytes, nearest first.
+    template <class Visit>
+    void for_each(std::size_t position, Visit visit) const;
+
+private:
+    static constexpr int hash_bits = 16;
+    static constexpr std::uint32_t none = UINT32_MAX;
+
+    [[nodiscard]] std::size_t limit(std::size_t position) const {
+        return std::min(lzss_max_length, input_.size() - position);
+    }
+    [[nodiscard]] std::size_t hash(std::size_t position) const {
+        const std::uint32_t key = std::uint32_t{input_[position]} | std::uint32_t{input_[position + 1]} << 8 |
+                                  std::uint32_t{input_[position + 2]} << 16;
+        return (key * 2654435761u) >> (32 - hash_bits);
+    }
+    // Length of the match with a source inside the input, up to `limit`.
+    [[nodiscard]] std::size_t length_at(std::size_t source, std::size_t position, std::size_t limit) const {
+        std::size_t length = 0;
+        while (length < limit && input_[source + length] == input_[position + length]) ++length;
+        return length;
+    }
+    // Length of the match with a source `distance` back that starts in the zero history.
+    [[nodiscard]] std::size_t history_length(std::size_t distance, std::size_t position, std::size_t limit) const {
+        std::size_t length = 0;
+        for (; length < limit; ++length) {
+            const std::size_t source = position + length;  // as an index into the history and input, minus 4096
+            const std::uint8_t byte = source < distance ? 0 : input_[source - distance];
+            if (byte != input_[position + length]) break;
+        }
+        return length;
+    }
+    // The zero run at `position`, up to `limit`: what every source deep in the history matches.
+    [[nodiscard]] std::size_t zero_run(std::size_t position, std::size_t limit) const {
+        std::size_t length = 0;
+        while (length < limit && input_[position + length] == 0) ++length;
+        return length;
+    }
+
+    std::span<const std::uint8_t> input_;
+    std::vector<std::uint32_t> heads_;  // the latest position of each hash
+    std::vector<std::uint32_t> links_;  // per window slot: the position before, of the same hash
+};
+
+template <class Visit>
+void MatchFinder::for_each(std::size_t position, Visit visit) const {
+    const std::size_t most = limit(position);
+    if (most < lzss_min_length) return;
+    for (std::uint32_t candidate = heads_[hash(position)];
+         candidate != none && position - candidate <= lzss_history; candidate = links_[candidate % lzss_history]) {
+        const std::size_t length = length_at(candidate, position, most);
+        if (length >= lzss_min_length) visit(position - candidate, length);
+    }
+    if (position >= lzss_history) return;
+    // Sources that start in the zero history. Beyond `most` bytes back, a source is zeros all the match long.
+    const std::size_t deep = zero_run(position, most);
+    for (std::size_t distance = position + 1; distance <= lzss_history; ++distance) {
+        const std::size_t length =
+            distance - position <= most ? history_length(distance, position, most) : deep;
+        if (length >= lzss_min_length) visit(distance, length);
+    }
+}
+
+}  // namespace kit
