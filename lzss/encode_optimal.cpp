@@ -31,19 +31,19 @@ std::vector<std::uint8_t> longest_matches(std::span<const std::uint8_t> input) {
 // 3 up to the longest is a match at the same distance, so it tries each. The
 // costs are needed only as far ahead as an item reaches.
 void choose_items(std::vector<std::uint8_t>& lengths) {
-    constexpr std::size_t ring = lzss_max_length + 1;
+    constexpr std::size_t ring = 32;  // a power of two above the longest reach
     std::array<std::uint64_t, ring> cost{};
     for (std::size_t position = lengths.size(); position-- > 0;) {
-        std::uint64_t best = literal_bits + cost[(position + 1) % ring];
+        std::uint64_t best = literal_bits + cost[(position + 1) & (ring - 1)];
         std::uint8_t choice = 1;
         for (std::size_t length = lzss_min_length; length <= lengths[position]; ++length) {
-            const std::uint64_t bits = reference_bits + cost[(position + length) % ring];
+            const std::uint64_t bits = reference_bits + cost[(position + length) & (ring - 1)];
             if (bits <= best) {
                 best = bits;
                 choice = static_cast<std::uint8_t>(length);
             }
         }
-        cost[position % ring] = best;
+        cost[position & (ring - 1)] = best;
         lengths[position] = choice;
     }
 }

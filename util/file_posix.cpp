@@ -70,7 +70,7 @@ File File::create(const std::string& path, std::error_code& error) {
 }
 
 File File::create_new(const std::string& path, std::error_code& error) {
-    return File(open_path(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600, error));
+    return File(open_path(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600, error));
 }
 
 File File::open_locked(const std::string& path, std::error_code& error) {

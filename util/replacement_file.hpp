@@ -25,6 +25,8 @@ public:
     ~ReplacementFile();  // removes the new file unless it was committed
 
     [[nodiscard]] std::error_code write_all(std::span<const std::uint8_t> bytes) { return file_.write_all(bytes); }
+    // The new file, open for reading too, so that what was written can be checked before it is committed.
+    [[nodiscard]] File& file() { return file_; }
 
     // Gives the new file the owner, group and mode of `target` (as far as
     // File::take_permissions can), syncs it and renames it over the target,

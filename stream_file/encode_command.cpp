@@ -1,0 +1,235 @@
+#include "stream_file/encode_command.hpp"
+
+#include "lzss/encode_optimal.hpp"
+#include "lzss/pattern_automaton.hpp"
+#include "stream_file/file_stream.hpp"
+#include "util/console.hpp"
+#include "util/os_error.hpp"
+#include "util/read_file.hpp"
+#include "util/replacement_file.hpp"
+
+#include <algorithm>
+#include <cinttypes>
+#include <limits>
+#include <new>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace kit {
+namespace {
+
+constexpr std::uint64_t max_size = std::numeric_limits<std::uint32_t>::max();
+
+// Why a file is left as it was.
+struct Refusal {
+    std::string text;
+};
+
+void print_refusal(const std::string& name, const Refusal& refusal) {
+    print_format("%s: %s\n", name.c_str(), refusal.text.c_str());
+}
+
+Refusal os_refusal(const char* step, std::error_code error) { return {std::string(step) + ": " + os_error_text(error)}; }
+
+// Passes the stream on to the file, counting it and following it through the signature's automaton, which the
+// header has already gone through.
+class WatchingSink final : public ByteSink {
+public:
+    WatchingSink(ByteSink& file, const PatternAutomaton* automaton, std::uint8_t reach)
+        : file_(file), automaton_(automaton), reach_(reach) {}
+
+    std::error_code write(std::span<const std::uint8_t> bytes) override {
+        written_ += bytes.size();
+        if (written_ > max_size) return std::make_error_code(std::errc::file_too_large);
+        if (automaton_ && reach_ != PatternAutomaton::found) reach_ = automaton_->run(reach_, bytes);
+        return file_.write(bytes);
+    }
+
+    [[nodiscard]] std::uint64_t written() const { return written_; }
+    [[nodiscard]] bool holds_pattern() const { return reach_ == PatternAutomaton::found; }
+
+private:
+    ByteSink& file_;
+    const PatternAutomaton* automaton_;
+    std::uint8_t reach_;
+    std::uint64_t written_ = 0;
+};
+
+// Compares what the decoder produces with the input.
+class ComparingSink final : public ByteSink {
+public:
+    explicit ComparingSink(std::span<const std::uint8_t> expected) : expected_(expected) {}
+
+    std::error_code write(std::span<const std::uint8_t> bytes) override {
+        if (bytes.size() > expected_.size() - compared_ ||
+            !std::equal(bytes.begin(), bytes.end(), expected_.begin() + static_cast<std::ptrdiff_t>(compared_))) {
+            differs_ = true;
+        }
+        compared_ += std::min(bytes.size(), expected_.size() - compared_);
+        return {};
+    }
+
+    [[nodiscard]] bool same() const { return !differs_ && compared_ == expected_.size(); }
+
+private:
+    std::span<const std::uint8_t> expected_;
+    std::size_t compared_ = 0;
+    bool differs_ = false;
+};
+
+Refusal too_large_stream() { return {"cannot compress: the stream would be 4 GiB or more"}; }
+
+// Writes the header and one stream into a new file beside `name`: the shortest stream, or for a form with a
+// signature, where that holds the signature after the file's start, the shortest that does not.
+std::optional<ReplacementFile> write_result(const EncodeCommand& command, const std::string& name,
+                                            std::span<const std::uint8_t> input, const StreamHeader& header,
+                                            std::uint64_t& stream_size, Refusal& refusal) {
+    const StreamForm& form = command.form;
+    std::optional<PatternAutomaton> automaton;
+    if (form.signature) automaton.emplace(*form.signature);
+    // The signature at the start is the one the form wants; it may not begin anywhere after it.
+    const std::span<const std::uint8_t> after_start = header.span().subspan(1);
+    for (bool avoiding : {false, true}) {
+        std::error_code error;
+        ReplacementFile result = ReplacementFile::create_beside(name, error);
+        if (!error) error = result.write_all(header.span());
+        if (error) {
+            refusal = os_refusal("cannot write the result", error);
+            return std::nullopt;
+        }
+        FileSink file(result.file());
+        const std::uint8_t reach = automaton ? automaton->run(0, after_start) : 0;
+        WatchingSink sink(file, automaton ? &*automaton : nullptr, reach);
+        if (!avoiding) {
+            error = encode_lzss_optimal(input, form.addressing, sink);
+        } else {
+            const AvoidingResult avoided =
+                encode_lzss_avoiding(input, form.addressing, *form.signature, after_start, sink);
+            if (!avoided.found) {
+                refusal = {"cannot compress: every stream of it would hold the signature"};
+                return std::nullopt;
+            }
+            error = avoided.error;
+        }
+        if (error == std::errc::file_too_large) {
+            refusal = too_large_stream();
+            return std::nullopt;
+        }
+        if (error) {
+            refusal = os_refusal("cannot write the result", error);
+            return std::nullopt;
+        }
+        if (reach != PatternAutomaton::found && !sink.holds_pattern()) {
+            stream_size = sink.written();
+            return result;
+        }
+    }
+    refusal = {"cannot compress: every stream of it would hold the signature"};
+    return std::nullopt;
+}
+
+// Decodes the new file back through its own descriptor and compares it with the input.
+std::optional<Refusal> check_result(const StreamForm& form, ReplacementFile& result,
+                                    std::span<const std::uint8_t> input, const StreamHeader& header,
+                                    std::uint64_t stream_size) {
+    File& file = result.file();
+    std::array<std::uint8_t, 8> read_header{};
+    std::error_code error = file.rewind();
+    if (!error) error = file.read_exact({read_header.data(), header.length});
+    if (error) return os_refusal("cannot check the result", error);
+    FileSource source(file);
+    ComparingSink compare(input);
+    const LzssResult decoded = decode_lzss(source, static_cast<std::uint32_t>(stream_size), compare,
+                                           static_cast<std::uint32_t>(input.size()), form.addressing);
+    if (decoded.read_error) return os_refusal("cannot check the result", decoded.read_error);
+    if (!compare.same() || !std::equal(header.span().begin(), header.span().end(), read_header.begin())) {
+        return Refusal{"cannot compress: the result does not decode to the file"};
+    }
+    return std::nullopt;
+}
+
+// Compresses one file in place; false when it is left as it was.
+bool encode_file(const EncodeCommand& command, const std::string& name) {
+    FileData data;
+    if (std::error_code error = read_file(name, max_size, data)) {
+        if (error == std::errc::file_too_large) {
+            print_refusal(name, {"cannot compress: 4 GiB or more"});
+        } else if (error == std::errc::not_enough_memory) {
+            print_refusal(name, {"cannot compress: out of memory"});
+        } else {
+            print_refusal(name, os_refusal("cannot read", error));
+        }
+        return false;
+    }
+    FileStatus status;
+    if (std::error_code error = path_status(name, status)) {
+        print_refusal(name, os_refusal("cannot read", error));
+        return false;
+    }
+    const StreamHeader header = make_header(command.form, static_cast<std::uint32_t>(data.size));
+    Refusal refusal;
+    std::uint64_t stream_size = 0;
+    try {
+        std::optional<ReplacementFile> result =
+            write_result(command, name, data.span(), header, stream_size, refusal);
+        if (!result) {
+            print_refusal(name, refusal);
+            return false;
+        }
+        if (std::optional<Refusal> failed = check_result(command.form, *result, data.span(), header, stream_size)) {
+            print_refusal(name, *failed);
+            return false;
+        }
+        print_format("%s: %zu -> %" PRIu64 "\n", name.c_str(), data.size, header.length + stream_size);
+        // A file replaced without its line would leave a script unaware of it.
+        if (!report_written()) return false;
+        if (std::error_code error = result->commit(status.mode, status.identity)) {
+            print_refusal(name, os_refusal("cannot replace", error));
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        print_refusal(name, {"cannot compress: out of memory"});
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int run_encode(const EncodeCommand& command, std::span<const std::string> args) {
+    const std::string_view help(command.help);
+    if (args.size() < 2) {
+        print(help.substr(0, help.find('\n') + 1));
+        return usage_error;
+    }
+    if (args.size() == 2 && args[1] == "--help") {
+        print(help);
+        return all_encoded;
+    }
+    if (args.size() == 2 && args[1] == "--version") {
+        print("gamedata-kit " KIT_VERSION "\n");
+        return all_encoded;
+    }
+    // Told apart before any is replaced: a replaced file has a new identity.
+    std::vector<std::optional<FileIdentity>> identities;
+    for (const std::string& name : args.subspan(1)) {
+        FileStatus status;
+        identities.push_back(path_status(name, status) ? std::nullopt : std::optional(status.identity));
+    }
+    int result = all_encoded;
+    for (std::size_t k = 0; k < identities.size(); ++k) {
+        const std::string& name = args[k + 1];
+        const auto first = std::find(identities.begin(), identities.begin() + static_cast<std::ptrdiff_t>(k),
+                                     identities[k]);
+        if (identities[k] && first != identities.begin() + static_cast<std::ptrdiff_t>(k)) {
+            print_format("%s: the same file as %s, done once\n", name.c_str(),
+                         args[static_cast<std::size_t>(first - identities.begin()) + 1].c_str());
+            continue;
+        }
+        if (!encode_file(command, name)) result = some_failed;
+    }
+    return result;
+}
+
+}  // namespace kit
