@@ -41,12 +41,14 @@ public:
 
     std::error_code write(std::span<const std::uint8_t> bytes) override {
         written_ += bytes.size();
-        if (written_ > max_size) return std::make_error_code(std::errc::file_too_large);
+        // The decompressors take no stream of 4 GiB or more.
+        if (written_ > max_size) return std::make_error_code(std::errc::value_too_large);
         if (automaton_ && reach_ != PatternAutomaton::found) reach_ = automaton_->run(reach_, bytes);
         return file_.write(bytes);
     }
 
     [[nodiscard]] std::uint64_t written() const { return written_; }
+    [[nodiscard]] bool too_large() const { return written_ > max_size; }
     [[nodiscard]] bool holds_pattern() const { return reach_ == PatternAutomaton::found; }
 
 private:
@@ -77,8 +79,6 @@ private:
     std::size_t compared_ = 0;
     bool differs_ = false;
 };
-
-Refusal too_large_stream() { return {"cannot compress: the stream would be 4 GiB or more"}; }
 
 // Writes the header and one stream into a new file beside `name`: the shortest stream, or for a form with a
 // signature, where that holds the signature after the file's start, the shortest that does not.
@@ -112,8 +112,8 @@ std::optional<ReplacementFile> write_result(const EncodeCommand& command, const 
             }
             error = avoided.error;
         }
-        if (error == std::errc::file_too_large) {
-            refusal = too_large_stream();
+        if (sink.too_large()) {
+            refusal = {"cannot compress: the stream would be 4 GiB or more"};
             return std::nullopt;
         }
         if (error) {

@@ -1,0 +1,171 @@
+#include "lzss/encode_optimal.hpp"
+#include "lzss/memory_stream.hpp"
+#include "stream_file/stream_form.hpp"
+#include "tests/support/case.hpp"
+#include "tests/support/os_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace kit::test {
+namespace {
+
+std::string as_text(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
+
+// What the programs must leave: the header, then the library's stream.
+std::string shortest(const StreamForm& form, const std::string& content) {
+    const std::vector<std::uint8_t> input(content.begin(), content.end());
+    MemorySink sink;
+    EXPECT_FALSE(encode_lzss_optimal(input, form.addressing, sink));
+    return as_text(make_header(form, static_cast<std::uint32_t>(input.size())).span()) + as_text(sink.bytes());
+}
+
+std::string report(const std::string& name, std::size_t original, std::size_t size) {
+    return name + ": " + std::to_string(original) + " -> " + std::to_string(size) + "\n";
+}
+
+const std::string text = "The castle gate opens at dawn; the castle gate closes at dusk. " + std::string(40, '=');
+
+struct Program {
+    std::string name;
+    const StreamForm& form;
+    std::string usage;
+    friend void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
+};
+
+const Program programs[] = {
+    {"mlenc", size_prefixed_form, "usage: mlenc FILE...\n"},
+    {"drenc", signed_form, "usage: drenc FILE...\n"},
+};
+
+std::vector<ProgramCase> cases_of(const Program& program) {
+    const std::string packed = shortest(program.form, text);
+    const std::string empty = shortest(program.form, "");
+    return {
+        {.name = "NoArgument", .out = program.usage, .status = 2},
+        {.name = "Version", .args = {"--version"}, .out = "gamedata-kit 1.0.0\n"},
+        {.name = "Compresses",
+         .args = {"a.bin"},
+         .before = {{"a.bin", text}},
+         .out = report("a.bin", text.size(), packed.size()),
+         .after = {{"a.bin", packed}}},
+        {.name = "EmptyFileBecomesTheHeader",
+         .args = {"e"},
+         .before = {{"e", ""}},
+         .out = report("e", 0, empty.size()),
+         .after = {{"e", empty}}},
+        {.name = "GoesOnAfterAFailedFile",
+         .args = {"a", "missing", "sub", "b"},
+         .before = {{"a", text}, {"b", "b"}, {"sub/", ""}},
+         .out = report("a", text.size(), packed.size()) + "missing: cannot read: " + file_not_found_text() + "\n" +
+                "sub: cannot read: " + folder_read_text() + "\n" + report("b", 1, shortest(program.form, "b").size()),
+         .status = 1,
+         .after = {{"a", packed}, {"b", shortest(program.form, "b")}, {"sub/", ""}}},
+        {.name = "FileNamedTwiceIsDoneOnce",
+         .args = {"a", "./a", "sub/../a"},
+         .before = {{"a", text}, {"sub/", ""}},
+         .out = report("a", text.size(), packed.size()) + "./a: the same file as a, done once\n" +
+                "sub/../a: the same file as a, done once\n",
+         .after = {{"a", packed}, {"sub/", ""}}},
+        {.name = "InAnotherFolder",
+         .args = {"sub/a"},
+         .before = {{"sub/a", text}},
+         .out = report("sub/a", text.size(), packed.size()),
+         .after = {{"sub/", ""}, {"sub/a", packed}}},
+        {.name = "FullDiskKeepsTheFile",
+         .args = {"a", "b"},
+         .before = {{"a", text}, {"b", "b"}},
+         .out = "a: cannot write the result: File too large\n" + report("b", 1, shortest(program.form, "b").size()),
+         .status = 1,
+         .after = {{"a", text}, {"b", shortest(program.form, "b")}},
+         .options = {.file_size_limit = 20}},
+        {.name = "UnwrittenReportKeepsTheFile",
+         .args = {"a"},
+         .before = {{"a", text}},
+         .status = 1,
+         .after = {{"a", text}},
+         .options = {.file_size_limit = std::nullopt, .stdout_fault = StdoutFault::full_device}},
+    };
+}
+
+class Encode : public testing::TestWithParam<std::tuple<Program, ProgramCase>> {};
+
+TEST_P(Encode, Run) {
+    const auto& [program, test_case] = GetParam();
+    check_case(program.name, test_case);
+}
+
+std::vector<std::tuple<Program, ProgramCase>> all_cases() {
+    std::vector<std::tuple<Program, ProgramCase>> all;
+    for (const Program& program : programs) {
+        for (ProgramCase& test_case : cases_of(program)) all.emplace_back(program, test_case);
+    }
+    return all;
+}
+
+std::string encode_case_name(const testing::TestParamInfo<std::tuple<Program, ProgramCase>>& param) {
+    return std::get<0>(param.param).name + std::get<1>(param.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Encode, Encode, testing::ValuesIn(all_cases()), encode_case_name);
+
+class Drenc : public testing::TestWithParam<ProgramCase> {};
+TEST_P(Drenc, Run) { check_case("drenc", GetParam()); }
+
+bool holds_signature_after_the_start(const std::string& file) {
+    return file.find("Lzs1", 1) != std::string::npos;
+}
+
+// Four literals that a shortest stream would keep in one group.
+const std::string provoking = std::string("Q") + std::string(18, '\0') + "Lzs1R";
+
+INSTANTIATE_TEST_SUITE_P(
+    Encode, Drenc,
+    testing::Values(
+        // No stream of it keeps the signature out: its four literals share the first group.
+        ProgramCase{.name = "RefusesWhatOnlyTheSignatureEncodes",
+                    .args = {"s", "t"},
+                    .before = {{"s", "Lzs1"}, {"t", "t"}},
+                    .out = "s: cannot compress: every stream of it would hold the signature\n" +
+                           report("t", 1, shortest(signed_form, "t").size()),
+                    .status = 1,
+                    .after = {{"s", "Lzs1"}, {"t", shortest(signed_form, "t")}}}),
+    case_name);
+
+TEST(Drenc, KeepsTheSignatureOutOfItsStreamAtTheCostOfAFewBytes) {
+    ASSERT_TRUE(holds_signature_after_the_start(shortest(signed_form, provoking)));
+    TempDir dir;
+    dir.put("a", provoking);
+    const RunResult run = run_program(program_path("drenc"), {"a"}, dir.path());
+    const FileTree after = dir.tree();
+    ASSERT_EQ(after.size(), 1u);
+    const std::string& packed = after.at("a");
+    EXPECT_EQ(run.out, report("a", provoking.size(), packed.size()));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(holds_signature_after_the_start(packed));
+    EXPECT_GT(packed.size(), shortest(signed_form, provoking).size());
+    EXPECT_LE(packed.size(), shortest(signed_form, provoking).size() + 8);
+    // And drext turns it back.
+    EXPECT_EQ(run_program(program_path("drext"), {"a"}, dir.path()).status, 0);
+    EXPECT_EQ(dir.tree(), (FileTree{{"a", provoking}}));
+}
+
+TEST(Encode, TheDecompressorsGiveBackEveryByte) {
+    std::string content;
+    for (int k = 0; k < 40000; ++k) content += static_cast<char>(k % 251 == 0 ? k / 7 : "castle gate "[k % 12]);
+    for (const auto& [encoder, decoder] : {std::pair{"mlenc", "mlext"}, std::pair{"drenc", "drext"}}) {
+        TempDir dir;
+        dir.put({{"one", content}, {"two", content.substr(0, 4097)}, {"three", std::string(70000, '\0')}});
+        const RunResult encoded = run_program(program_path(encoder), {"one", "two", "three"}, dir.path());
+        EXPECT_EQ(encoded.status, 0) << encoded.out;
+        for (const char* name : {"one", "two", "three"}) {
+            EXPECT_EQ(run_program(program_path(decoder), {name}, dir.path()).status, 0) << decoder << " " << name;
+        }
+        EXPECT_EQ(dir.tree(), (FileTree{{"one", content}, {"two", content.substr(0, 4097)},
+                                        {"three", std::string(70000, '\0')}}));
+    }
+}
+
+}  // namespace
+}  // namespace kit::test
