@@ -148,6 +148,18 @@ void split_seeds(const std::filesystem::path& root) {
     corpus.add("no_signature", text("no piece here"));
 }
 
+// A control header (see encode_lzss_fuzzer.cpp), the pattern "Lzs1", then the input.
+Bytes encode_seed(std::uint8_t control, const Bytes& input) { return Bytes{control, 'L', 'z', 's', '1'} + input; }
+
+void encode_seeds(const std::filesystem::path& root) {
+    Corpus corpus(root, "encode_lzss_fuzzer");
+    corpus.add("text_relative", encode_seed(0, text("the gate, the gate, the castle gate")));
+    corpus.add("zeros_and_runs_absolute", encode_seed(1, Bytes(40, 0) + text("aaaaaaaaaaaaaaaaaaaaaaaaaaab")));
+    corpus.add("signature_after_lzs", encode_seed(0xC2, text("A") + Bytes(54, 0) + text("BC") + Bytes(36, 0)));
+    corpus.add("signature_in_one_group", encode_seed(3, text("Q") + Bytes(18, 0) + text("Lzs1R")));
+    corpus.add("no_stream_avoids_it", encode_seed(2, text("Lzs1")));
+}
+
 void utf8_seeds(const std::filesystem::path& root) {
     Corpus corpus(root, "utf8_fuzzer");
     corpus.add("ascii", text("BGM00.ZMD"));
@@ -197,6 +209,7 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path root = argv[1];
     lzss_seeds(root);
+    encode_seeds(root);
     split_seeds(root);
     table_seeds(root);
     template_seeds(root);

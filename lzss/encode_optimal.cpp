@@ -19,8 +19,10 @@ constexpr std::uint64_t reference_bits = 17;
 std::vector<std::uint8_t> longest_matches(std::span<const std::uint8_t> input) {
     std::vector<std::uint8_t> lengths(input.size());
     MatchFinder finder(input);
+    Match match;
     for (std::size_t position = 0; position < input.size(); ++position) {
-        lengths[position] = static_cast<std::uint8_t>(finder.longest(position).length);
+        match = finder.longest(position, match.distance);
+        lengths[position] = static_cast<std::uint8_t>(match.length);
         finder.insert(position);
     }
     return lengths;
@@ -57,12 +59,14 @@ std::error_code encode_lzss_optimal(std::span<const std::uint8_t> input, LzssAdd
     // The distances again, found where the chosen references start: the longest match there is at least as long.
     MatchFinder finder(input);
     StreamWriter writer(output);
+    std::size_t distance = 0;
     for (std::size_t position = 0; position < input.size();) {
         const std::size_t length = items[position];
         if (length == 1) {
             writer.literal(input[position]);
         } else {
-            const std::uint32_t field = reference_field(addressing, finder.longest(position).distance, position);
+            distance = finder.longest(position, distance).distance;
+            const std::uint32_t field = reference_field(addressing, distance, position);
             writer.reference(reference_low(field), reference_high(field, length));
         }
         for (const std::size_t end = position + length; position < end; ++position) finder.insert(position);

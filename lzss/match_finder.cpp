@@ -14,10 +14,15 @@ void MatchFinder::insert(std::size_t position) {
     head = static_cast<std::uint32_t>(position);
 }
 
-Match MatchFinder::longest(std::size_t position) const {
+Match MatchFinder::longest(std::size_t position, std::size_t hint) const {
     Match best;
     const std::size_t most = limit(position);
     if (most < lzss_min_length) return best;
+    if (hint != 0) {
+        const std::size_t length =
+            hint > position ? history_length(hint, position, most) : length_at(position - hint, position, most);
+        if (length == most) return {hint, length};
+    }
     for (std::uint32_t candidate = heads_[hash(position)];
          candidate != none && position - candidate <= lzss_history; candidate = links_[candidate % lzss_history]) {
         // A candidate that differs where the best so far ends cannot beat it; most fail here.

@@ -28,8 +28,9 @@ public:
     // Positions are inserted in order, each after the searches at it.
     void insert(std::size_t position);
 
-    // The longest match at `position`, the nearest of equally long ones.
-    [[nodiscard]] Match longest(std::size_t position) const;
+    // The longest match at `position`. A match one position back mostly goes on here at the same distance:
+    // tried first as `hint`, it often proves as long as any can be.
+    [[nodiscard]] Match longest(std::size_t position, std::size_t hint = 0) const;
 
     // Calls `visit(distance, length)` for every distance with a match of at
     // least lzss_min_length bytes, nearest first.
@@ -37,7 +38,7 @@ public:
     void for_each(std::size_t position, Visit visit) const;
 
 private:
-    static constexpr int hash_bits = 16;
+    static constexpr int hash_bits = 13;
     static constexpr std::uint32_t none = UINT32_MAX;
 
     [[nodiscard]] std::size_t limit(std::size_t position) const {
