@@ -9,8 +9,11 @@ runs each program and its baseline in turn, N times (5), each on a
 fresh copy of its input in a fresh directory, and prints the ratio of their
 wall times (median, min and max over the pairs) and the peak resident memory
 of each. The baselines are the classic getc/putc decoder for mlext and drext,
-and for kvcut, mlcut and undelta the floor of their design: reading the input
-whole into fresh memory and writing its bytes out as as many files. Last, the
+for kvcut, mlcut and undelta the floor of their design: reading the input
+whole into fresh memory and writing its bytes out as as many files, and for
+mlenc and drenc the lazy hash-chain encoder that makes the samples, on the
+decoded content of PREFIXED.LZ and on zeros, one repeated byte and
+incompressible bytes of the same size; then the sizes both leave. Last, the
 instructions per output byte of both decoders and of the classic one, counted
 by callgrind on 16 MiB of output.
 """
@@ -37,6 +40,7 @@ class Bench:
     """One program against its baseline, on one sample."""
 
     def __init__(self, label, sample, command, baseline_name, baseline, time_target, memory_target):
+        # time_target None: no target against the baseline (an encoder's input other than the mixed content)
         self.label = label
         self.sample = sample  # the input's file name, in the samples and in the run's directory
         self.command = command  # the program and its arguments
@@ -58,6 +62,29 @@ def whole_file_memory(input_size):
     return input_size + 16 * MIB
 
 
+def encoder_memory(input_size):
+    return 2 * input_size + 16 * MIB
+
+
+# The inputs of the encoders besides the mixed content, and how long each may take against the mixed one. They
+# lie in a folder of the samples' own, beside the sample sets.
+ENCODER_FOLDER = "encoder"
+ENCODER_INPUTS = {"ZEROS.BIN": "all zeros", "RUN.BIN": "one repeated byte", "NOISE.BIN": "incompressible"}
+ENCODER_SLOWEST = 4.0
+
+
+def encoder_benches():
+    benches = []
+    for program, form in [("mlenc", "size-prefixed"), ("drenc", "signed")]:
+        for sample, what in [("PLAIN.BIN", "mixed")] + list(ENCODER_INPUTS.items()):
+            if program == "drenc" and sample != "PLAIN.BIN":
+                continue
+            benches.append(Bench(f"{program} {what}", f"{ENCODER_FOLDER}/{sample}", [program, sample], "lazy encoder",
+                                 lambda _, form=form, sample=sample: ["lazy_encoder", form, sample],
+                                 2.0 if sample == "PLAIN.BIN" else None, encoder_memory))
+    return benches
+
+
 BENCHES = [
     Bench("mlext", "PREFIXED.LZ", ["mlext", "PREFIXED.LZ"], "classic decoder",
           lambda _: ["classic_decoder", "size-prefixed", "PREFIXED.LZ"], 0.33, decoder_memory),
@@ -76,7 +103,7 @@ BENCHES = [
           lambda _: ["stream_floor", "ALL_ZMD.DAT"], 1.30, whole_file_memory),
     Bench("kitinfo archive", "BENCH.ARC", ["kitinfo", "BENCH.ARC"], "stream floor",
           lambda _: ["stream_floor", "BENCH.ARC"], 1.30, whole_file_memory),
-]
+] + encoder_benches()
 
 # What make_samples made each file of its sets as, by the names it gives: a member or file named *.LZ is a
 # size-prefixed stream, *.ZMD and the pieces of ALL_ZMD.DAT signed streams, anything else plain.
@@ -85,7 +112,7 @@ EXPECTED_FORMS = {".LZ": ["size-prefixed-stream"], ".ZMD": ["signed-stream", "co
 
 def check_forms(bin_dir, samples):
     """kitinfo names the form of every sample file, member and piece as make_samples made it."""
-    names = sorted(path.name for path in samples.iterdir() if path.name != "complete")
+    names = sorted(path.name for path in samples.iterdir() if path.name != "complete" and path.is_file())
     out = subprocess.run([str(bin_dir / "kitinfo"), "--json", *names], cwd=samples, capture_output=True, text=True)
     wrong = []
     for report in json.loads(out.stdout):
@@ -111,7 +138,8 @@ def check_forms(bin_dir, samples):
 def build(build_dir):
     subprocess.run(["cmake", "-S", str(ROOT), "-B", str(build_dir), "-DCMAKE_BUILD_TYPE=Release",
                     "-DKIT_BUILD_BENCHMARKS=ON"], check=True, stdout=subprocess.DEVNULL)
-    targets = sorted({bench.command[0] for bench in BENCHES}) + ["classic_decoder", "floor", "make_samples", "stream_floor"]
+    targets = sorted({bench.command[0] for bench in BENCHES}) + ["classic_decoder", "floor", "lazy_encoder",
+                                                                  "make_samples", "stream_floor"]
     subprocess.run(["cmake", "--build", str(build_dir), "-j", str(os.cpu_count() or 1), "--target", *targets],
                    check=True, stdout=subprocess.DEVNULL)
 
@@ -125,12 +153,33 @@ def make_samples(bin_dir, samples, size_mib):
     stamp.touch()
 
 
+def make_encoder_inputs(bin_dir, samples):
+    """The decoded content of PREFIXED.LZ, and inputs of its size that are all zeros, one byte or noise."""
+    folder = samples / ENCODER_FOLDER
+    plain = folder / "PLAIN.BIN"
+    if plain.exists():
+        return
+    folder.mkdir(exist_ok=True)
+    shutil.copyfile(samples / "PREFIXED.LZ", plain)
+    subprocess.run([str(bin_dir / "mlext"), plain.name], cwd=folder, check=True, stdout=subprocess.DEVNULL)
+    size = plain.stat().st_size
+    (folder / "ZEROS.BIN").write_bytes(bytes(size))
+    (folder / "RUN.BIN").write_bytes(b"A" * size)
+    noise = bytearray()
+    counter = 0
+    while len(noise) < size:
+        noise += hashlib.sha256(counter.to_bytes(8, "little")).digest()
+        counter += 1
+    (folder / "NOISE.BIN").write_bytes(bytes(noise[:size]))
+
+
 class Run:
-    def __init__(self, seconds, peak_bytes, files, digest):
+    def __init__(self, seconds, peak_bytes, files, digest, size):
         self.seconds = seconds
         self.peak_bytes = peak_bytes
         self.files = files  # how many files the run left besides its input
         self.digest = digest  # of all it left, when asked for
+        self.size = size  # of the input's file afterwards
 
 
 def digest_of(paths):
@@ -164,7 +213,7 @@ def run_once(bin_dir, scratch, sample, argv, digest=False):
         peak.unlink()
         left = sorted(directory.iterdir())
         return Run(seconds, peak_bytes, sum(path.name != sample.name for path in left),
-                   digest_of(left) if digest else None)
+                   digest_of(left) if digest else None, (directory / sample.name).stat().st_size)
     finally:
         shutil.rmtree(directory)
         os.sync()
@@ -216,11 +265,29 @@ def print_table(results, samples):
         peak = max(run.peak_bytes for run in program_runs)
         limit = bench.memory_target((samples / bench.sample).stat().st_size)
         median = statistics.median(ratios)
-        verdict = "ok" if median <= bench.time_target and peak <= limit else "MISSED"
+        in_time = bench.time_target is None or median <= bench.time_target
+        verdict = "ok" if in_time and peak <= limit else "MISSED"
+        target = "-" if bench.time_target is None else f"{bench.time_target:.2f}"
         print(f"{bench.label:16} {bench.baseline_name:16} {median:7.3f} {min(ratios):7.3f} {max(ratios):7.3f} "
-              f"{bench.time_target:7.2f}  {statistics.median(r.seconds for r in program_runs):7.3f} "
+              f"{target:>7}  {statistics.median(r.seconds for r in program_runs):7.3f} "
               f"{statistics.median(r.seconds for r in baseline_runs):7.3f}  {mib(peak):>8} "
               f"{mib(max(r.peak_bytes for r in baseline_runs)):>8} {mib(limit):>6}  {verdict}")
+
+
+def print_encoder_sizes(results):
+    """The encoders' results against the lazy encoder's, and each input's time against the mixed content's."""
+    encoders = [(bench, runs) for bench, runs in results if bench.baseline_name == "lazy encoder"]
+    if not encoders:
+        return
+    print(f"\n{'encoder':24} {'bytes':>12} {'lazy bytes':>12} {'below lazy':>10}  {'time vs mixed':>13}")
+    mixed = {bench.command[0]: statistics.median(r.seconds for r in runs[0])
+             for bench, runs in encoders if bench.sample.endswith("PLAIN.BIN")}
+    for bench, (program_runs, baseline_runs) in encoders:
+        ours, lazy = program_runs[0].size, baseline_runs[0].size
+        seconds = statistics.median(r.seconds for r in program_runs)
+        against = seconds / mixed[bench.command[0]] if bench.command[0] in mixed else float("nan")
+        verdict = "ok" if ours <= lazy and against <= ENCODER_SLOWEST else "MISSED"
+        print(f"{bench.label:24} {ours:12} {lazy:12} {100 * (1 - ours / lazy):9.3f}%  {against:13.2f}  {verdict}")
 
 
 def print_instructions(bin_dir, samples, scratch):
@@ -254,6 +321,7 @@ def main():
     bin_dir = build_dir / "bin"
     samples = build_dir / f"samples-{args.size}"
     make_samples(bin_dir, samples, args.size)
+    make_encoder_inputs(bin_dir, samples)
     scratch = build_dir / "runs"
     scratch.mkdir(exist_ok=True)
     small_set = scratch / "small-samples"
@@ -268,6 +336,7 @@ def main():
         print(f"{bench.label} against the {bench.baseline_name}, {args.pairs} pairs ...", flush=True)
         results.append((bench, measure(bench, bin_dir, samples, scratch, args.pairs)))
     print_table(results, samples)
+    print_encoder_sizes(results)
 
     if not args.no_callgrind:
         small = build_dir / f"samples-{CALLGRIND_MIB}"

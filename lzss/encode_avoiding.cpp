@@ -3,6 +3,7 @@
 #include "lzss/pattern_automaton.hpp"
 #include "lzss/stream_writer.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <limits>
 #include <stdexcept>
@@ -85,25 +86,118 @@ private:
 // A state of the parse: the flag group it is in, and how far the bytes so far reach into the pattern.
 constexpr int state_of(int group, std::uint8_t reach) { return group * reaches + reach; }
 
-// How each state of each position is best reached: the state before and the item's length.
-class Ways {
+// How a state was best reached: the state before and the item's length.
+using Way = std::uint16_t;
+constexpr Way way_of(int from, std::size_t length) {
+    return static_cast<Way>(static_cast<std::size_t>(from) << 5 | length);
+}
+constexpr int from_of(Way way) { return way >> 5; }
+constexpr std::size_t length_of(Way way) { return way & 31u; }
+
+// The fewest bits to each state of a position, and the way each was reached.
+struct Row {
+    std::vector<std::uint64_t> bits;
+    std::vector<Way> ways;
+};
+// The rows of the positions the items from one position can reach, by position modulo its size.
+using Ring = std::array<Row, lzss_max_length + 1>;
+
+// The dynamic programme, forward over the positions: the items of each
+// position improve the rows of those they reach, and a row is final once
+// every position before it is done.
+class Programme {
 public:
-    Ways(std::size_t positions, int states)
-        : states_(static_cast<std::size_t>(states)), ways_(positions * states_, 0) {}
-    void set(std::size_t position, int state, int from, std::size_t length) {
-        ways_[position * states_ + static_cast<std::size_t>(state)] =
-            static_cast<std::uint16_t>(static_cast<std::size_t>(from) << 5 | length);
+    Programme(std::span<const std::uint8_t> input, LzssAddressing addressing, const std::array<std::uint8_t, 4>& pattern,
+              const PatternAutomaton& automaton, const FlagGroups& groups)
+        : input_(input), addressing_(addressing), automaton_(automaton), groups_(groups), kinds_(pattern, automaton),
+          states_(static_cast<std::size_t>(groups.size()) * reaches) {
+        for (Row& row : ring_) {
+            row.bits.assign(states_, unreachable);
+            row.ways.assign(states_, 0);
+        }
     }
-    [[nodiscard]] int from(std::size_t position, int state) const { return static_cast<int>(way(position, state) >> 5); }
-    [[nodiscard]] std::size_t length(std::size_t position, int state) const { return way(position, state) & 31u; }
+
+    [[nodiscard]] std::size_t states() const { return states_; }
+    [[nodiscard]] const Ring& ring() const { return ring_; }
+    void restore(const Ring& ring) { ring_ = ring; }
+    [[nodiscard]] const Row& row(std::size_t position) const { return ring_[position % ring_.size()]; }
+    void start(std::uint8_t reach) { ring_[0].bits[state_index(FlagGroups::closed, reach)] = 0; }
+
+    // Takes every item from `position` (whose row is final) and calls `kept(target, state, way)` on each row
+    // it improves. `finder` holds every position before this one, and this one afterwards.
+    template <class Kept>
+    void advance(std::size_t position, MatchFinder& finder, Kept kept) {
+        Row& here = ring_[position % ring_.size()];
+        kinds_.find(finder, addressing_, position);
+        finder.insert(position);
+        const std::size_t longest = kinds_.longest();
+        auto reach_with = [&](std::size_t length, int group, std::uint8_t reach, std::uint64_t bits, int from) {
+            Row& there = ring_[(position + length) % ring_.size()];
+            const std::size_t state = state_index(group, reach);
+            if (bits >= there.bits[state]) return;
+            there.bits[state] = bits;
+            there.ways[state] = way_of(from, length);
+            kept(position + length, state, there.ways[state]);
+        };
+        // One item in `group`, whose flag byte left the reach at `reach`.
+        auto items = [&](int group, std::uint8_t reach, std::uint64_t bits, int from) {
+            if (const int next = groups_.step(group, true); next != FlagGroups::none) {
+                const std::uint8_t after = automaton_.next(reach, input_[position]);
+                if (after != PatternAutomaton::found) reach_with(1, next, after, bits + literal_bits, from);
+            }
+            const int next = groups_.step(group, false);
+            if (next == FlagGroups::none) return;
+            for (std::size_t length = lzss_min_length; length <= longest; ++length) {
+                for (unsigned outcomes = kinds_.outcomes(length, reach); outcomes != 0; outcomes &= outcomes - 1) {
+                    const auto after = static_cast<std::uint8_t>(std::countr_zero(outcomes));
+                    reach_with(length, next, after, bits + reference_bits, from);
+                }
+            }
+        };
+        for (std::size_t state = 0; state < states_; ++state) {
+            const std::uint64_t bits = here.bits[state];
+            if (bits == unreachable) continue;
+            const int group = static_cast<int>(state / reaches);
+            const auto reach = static_cast<std::uint8_t>(state % reaches);
+            if (group != FlagGroups::closed) {
+                items(group, reach, bits, static_cast<int>(state));
+                continue;
+            }
+            for (std::uint8_t promised = 0; promised < reaches; ++promised) {
+                if (const int opened = groups_.open(reach, promised); opened != FlagGroups::none) {
+                    items(opened, promised, bits, static_cast<int>(state));
+                }
+            }
+        }
+        // The row stands for the position one ring further on now.
+        std::fill(here.bits.begin(), here.bits.end(), unreachable);
+    }
 
 private:
-    [[nodiscard]] unsigned way(std::size_t position, int state) const {
-        return ways_[position * states_ + static_cast<std::size_t>(state)];
+    static std::size_t state_index(int group, std::uint8_t reach) {
+        return static_cast<std::size_t>(state_of(group, reach));
     }
+
+    std::span<const std::uint8_t> input_;
+    LzssAddressing addressing_;
+    const PatternAutomaton& automaton_;
+    const FlagGroups& groups_;
+    ReferenceKinds kinds_;
     std::size_t states_;
-    std::vector<std::uint16_t> ways_;
+    Ring ring_;
 };
+
+// The ways are too many to keep for every position: the programme keeps its
+// rows at the start of each block, and each block is done again, with its
+// ways, when the way back reaches it.
+constexpr std::size_t block = 16384;
+
+// A match finder as it stands at `position`: it looks no further back than the window.
+MatchFinder finder_at(std::span<const std::uint8_t> input, std::size_t position) {
+    MatchFinder finder(input);
+    for (std::size_t done = position - std::min(position, lzss_history); done < position; ++done) finder.insert(done);
+    return finder;
+}
 
 }  // namespace
 
@@ -114,84 +208,55 @@ AvoidingResult encode_lzss_avoiding(std::span<const std::uint8_t> input, LzssAdd
     const std::uint8_t start = automaton.run(0, lead);
     if (start == PatternAutomaton::found) return {};
     const FlagGroups groups(automaton);
-    const int states = groups.size() * reaches;
-    if (states > (1 << 11)) throw std::logic_error("too many parse states");
+    if (groups.size() * reaches > (1 << 11)) throw std::logic_error("too many parse states");
     const std::size_t size = input.size();
 
-    // Forward over the positions, each state's fewest bits; the costs are kept only as far as an item reaches.
-    constexpr std::size_t ring = lzss_max_length + 1;
-    std::vector<std::vector<std::uint64_t>> cost(ring, std::vector<std::uint64_t>(static_cast<std::size_t>(states),
-                                                                                  unreachable));
-    Ways ways(size + 1, states);
-    cost[0][static_cast<std::size_t>(state_of(FlagGroups::closed, start))] = 0;
-    MatchFinder finder(input);
-    ReferenceKinds kinds(pattern, automaton);
-    for (std::size_t position = 0; position < size; ++position) {
-        std::vector<std::uint64_t>& here = cost[position % ring];
-        kinds.find(finder, addressing, position);
-        finder.insert(position);
-        const std::size_t longest = kinds.longest();
-        auto reach_with = [&](std::size_t length, int group, std::uint8_t reach, std::uint64_t bits, int from) {
-            std::uint64_t& there = cost[(position + length) % ring][static_cast<std::size_t>(state_of(group, reach))];
-            if (bits < there) {
-                there = bits;
-                ways.set(position + length, state_of(group, reach), from, length);
-            }
-        };
-        // One item in `group`, whose flag byte left the reach at `reach`.
-        auto items = [&](int group, std::uint8_t reach, std::uint64_t bits, int from) {
-            if (const int next = groups.step(group, true); next != FlagGroups::none) {
-                const std::uint8_t after = automaton.next(reach, input[position]);
-                if (after != PatternAutomaton::found) reach_with(1, next, after, bits + literal_bits, from);
-            }
-            const int next = groups.step(group, false);
-            if (next == FlagGroups::none) return;
-            for (std::size_t length = lzss_min_length; length <= longest; ++length) {
-                for (unsigned outcomes = kinds.outcomes(length, reach); outcomes != 0; outcomes &= outcomes - 1) {
-                    const auto after = static_cast<std::uint8_t>(std::countr_zero(outcomes));
-                    reach_with(length, next, after, bits + reference_bits, from);
-                }
-            }
-        };
-        for (int state = 0; state < states; ++state) {
-            const std::uint64_t bits = here[static_cast<std::size_t>(state)];
-            if (bits == unreachable) continue;
-            const int group = state / reaches;
-            const auto reach = static_cast<std::uint8_t>(state % reaches);
-            if (group != FlagGroups::closed) {
-                items(group, reach, bits, state);
-                continue;
-            }
-            for (std::uint8_t promised = 0; promised < reaches; ++promised) {
-                if (const int opened = groups.open(reach, promised); opened != FlagGroups::none) {
-                    items(opened, promised, bits, state);
-                }
-            }
+    Programme programme(input, addressing, pattern, automaton, groups);
+    programme.start(start);
+    std::vector<Ring> starts;
+    {
+        MatchFinder finder(input);
+        for (std::size_t position = 0; position < size; ++position) {
+            if (position % block == 0) starts.push_back(programme.ring());
+            programme.advance(position, finder, [](std::size_t, std::size_t, Way) {});
         }
-        std::fill(here.begin(), here.end(), unreachable);
     }
-
-    const std::vector<std::uint64_t>& last = cost[size % ring];
-    int best = 0;
-    for (int state = 1; state < states; ++state) {
-        if (last[static_cast<std::size_t>(state)] < last[static_cast<std::size_t>(best)]) best = state;
-    }
-    if (last[static_cast<std::size_t>(best)] == unreachable) return {};
+    const Row& last = programme.row(size);
+    const auto best = static_cast<std::size_t>(std::min_element(last.bits.begin(), last.bits.end()) - last.bits.begin());
+    if (last.bits[best] == unreachable) return {};
 
     // Back along the best ways: each item's length and the reach it leaves, kept at the position it starts.
     std::vector<std::uint8_t> items(size);
-    for (std::size_t position = size, state = static_cast<std::size_t>(best); position > 0;) {
-        const std::size_t length = ways.length(position, static_cast<int>(state));
-        const int from = ways.from(position, static_cast<int>(state));
-        position -= length;
-        items[position] = static_cast<std::uint8_t>(length | (state % reaches) << 5);
-        state = static_cast<std::size_t>(from);
+    const std::size_t states = programme.states();
+    std::vector<Way> ways((block + 1) * states);
+    for (std::size_t position = size, state = best; position > 0;) {
+        // The block whose positions lead to this one, done again from its start with every way kept.
+        const std::size_t first = (position - 1) / block * block;
+        const std::size_t end = std::min(size, first + block);
+        programme.restore(starts[first / block]);
+        for (std::size_t at = first; at <= std::min(end, first + lzss_max_length); ++at) {
+            std::copy_n(programme.row(at).ways.begin(), states, ways.begin() + static_cast<std::ptrdiff_t>((at - first) * states));
+        }
+        MatchFinder finder = finder_at(input, first);
+        for (std::size_t at = first; at < end; ++at) {
+            programme.advance(at, finder, [&](std::size_t target, std::size_t reached, Way way) {
+                if (target <= end) ways[(target - first) * states + reached] = way;
+            });
+        }
+        for (; position > first; ) {
+            const Way way = ways[(position - first) * states + state];
+            position -= length_of(way);
+            items[position] = static_cast<std::uint8_t>(length_of(way) | (state % reaches) << 5);
+            state = static_cast<std::size_t>(from_of(way));
+        }
     }
 
     // The stream, with the distances found again; each flag byte is known from its group's items.
     MatchFinder again(input);
+    ReferenceKinds kinds(pattern, automaton);
     StreamWriter writer(output);
-    const std::uint8_t unused = best / reaches == FlagGroups::closed ? 0 : groups.unused_bits(best / reaches);
+    const int last_group = static_cast<int>(best / reaches);
+    const std::uint8_t unused = last_group == FlagGroups::closed ? 0 : groups.unused_bits(last_group);
     std::uint8_t reach = start;
     for (std::size_t position = 0; position < size;) {
         if (writer.open_items() == 0) {

@@ -181,7 +181,8 @@ bool encode_file(const EncodeCommand& command, const std::string& name) {
             print_refusal(name, *failed);
             return false;
         }
-        print_format("%s: %zu -> %" PRIu64 "\n", name.c_str(), data.size, header.length + stream_size);
+        print_format("%s: %" PRIu64 " -> %" PRIu64 "\n", name.c_str(), std::uint64_t{data.size},
+                     header.length + stream_size);
         // A file replaced without its line would leave a script unaware of it.
         if (!report_written()) return false;
         if (std::error_code error = result->commit(status.mode, status.identity)) {

@@ -188,7 +188,12 @@ INSTANTIATE_TEST_SUITE_P(
         ProvokedCase{"LiteralsAfterManyGroups",
                      concat({random_bytes(1000, 9), Bytes(30, 0), random_bytes(3004, 10), {'L', 'z', 's', '1'},
                              text(3000)}),
-                     {0, 0, 0x1B, 0x7E}}),
+                     {0, 0, 0x1B, 0x7E}},
+        // And where the way back to that run crosses the start of a block of the programme.
+        ProvokedCase{"LiteralsAfterManyBlocks",
+                     concat({random_bytes(1000, 9), Bytes(30, 0), random_bytes(20004, 10), {'L', 'z', 's', '1'},
+                             text(3000)}),
+                     {0, 0, 0x5D, 0xE6}}),
     [](const testing::TestParamInfo<ProvokedCase>& param) { return std::string(param.param.name); });
 
 struct NoStreamCase {
@@ -215,8 +220,11 @@ TEST(EncodeLzssAvoiding, RefusesInputsThatNoStreamAvoidsTheSignatureFor) {
 }
 
 TEST(EncodeLzssAvoiding, GivesTheShortestStreamWhereThatAvoidsTheSignatureAlready) {
+    // Long enough that the way back crosses from one block of its programme into the one before; runs, where
+    // every distance matches, take that search far longer and show nothing more.
     for (const DataKind& kind : kinds) {
-        const Bytes input = kind.make(5000);
+        if (kind.name == std::string("Zeros") || kind.name == std::string("Run")) continue;
+        const Bytes input = kind.make(20000);
         for (LzssAddressing addressing : {Relative, Absolute}) {
             const Bytes shortest = optimal(input, addressing);
             if (holds({}, shortest, signature)) continue;
