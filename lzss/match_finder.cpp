@@ -5,13 +5,31 @@
 namespace kit {
 
 MatchFinder::MatchFinder(std::span<const std::uint8_t> input)
-    : input_(input), heads_(std::size_t{1} << hash_bits, none), links_(lzss_history, none) {}
+    : input_(input), heads_(std::size_t{1} << hash_bits, none), links_(lzss_history, none),
+      long_heads_(std::size_t{1} << hash_bits, none), long_links_(lzss_history, none) {}
 
 void MatchFinder::insert(std::size_t position) {
     if (input_.size() - position < lzss_min_length) return;
     std::uint32_t& head = heads_[hash(position)];
     links_[position % lzss_history] = head;
     head = static_cast<std::uint32_t>(position);
+    if (input_.size() - position < long_key) return;
+    std::uint32_t& long_head = long_heads_[long_hash(position)];
+    long_links_[position % lzss_history] = long_head;
+    long_head = static_cast<std::uint32_t>(position);
+}
+
+void MatchFinder::walk(const std::vector<std::uint32_t>& links, std::uint32_t candidate, std::size_t position,
+                       std::size_t cap, Match& best) const {
+    for (; candidate != none && position - candidate <= lzss_history; candidate = links[candidate % lzss_history]) {
+        // A candidate that differs where the best so far ends cannot beat it; most fail here.
+        if (input_[candidate + best.length] != input_[position + best.length]) continue;
+        const std::size_t length = length_at(candidate, position, cap);
+        if (length > best.length) {
+            best = {position - candidate, length};
+            if (length == cap) return;
+        }
+    }
 }
 
 Match MatchFinder::longest(std::size_t position, std::size_t hint) const {
@@ -19,20 +37,18 @@ Match MatchFinder::longest(std::size_t position, std::size_t hint) const {
     const std::size_t most = limit(position);
     if (most < lzss_min_length) return best;
     if (hint != 0) {
-        const std::size_t length =
-            hint > position ? history_length(hint, position, most) : length_at(position - hint, position, most);
-        if (length == most) return {hint, length};
+        // As long as the match to beat, it makes most candidates fail at their first byte.
+        best = {hint, hint > position ? history_length(hint, position, most)
+                                      : length_at(position - hint, position, most)};
+        if (best.length == most) return best;
     }
-    for (std::uint32_t candidate = heads_[hash(position)];
-         candidate != none && position - candidate <= lzss_history; candidate = links_[candidate % lzss_history]) {
-        // A candidate that differs where the best so far ends cannot beat it; most fail here.
-        if (input_[candidate + best.length] != input_[position + best.length]) continue;
-        const std::size_t length = length_at(candidate, position, most);
-        if (length > best.length) {
-            best = {position - candidate, length};
-            if (length == most) return best;
-        }
+    // A longer match of long_key bytes or more is among the positions of the long chain; only when that holds
+    // none, and the match to beat is shorter, must the short chain be walked, and only up to long_key - 1 bytes.
+    if (most >= long_key) {
+        walk(long_links_, long_heads_[long_hash(position)], position, most, best);
+        if (best.length == most) return best;
     }
+    if (best.length + 1 < long_key) walk(links_, heads_[hash(position)], position, std::min(most, long_key - 1), best);
     if (position >= lzss_history) return best;
     // Sources in the zero history: only the nearest `most` can match beyond the zero run, and the farthest
     // stands for all the others, which match exactly the run.

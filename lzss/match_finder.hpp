@@ -1,6 +1,8 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -40,6 +42,8 @@ public:
 private:
     static constexpr int hash_bits = 13;
     static constexpr std::uint32_t none = UINT32_MAX;
+    // A match of `long_key` bytes or more shares them, and so a hash of them, with the position.
+    static constexpr std::size_t long_key = 6;
 
     [[nodiscard]] std::size_t limit(std::size_t position) const {
         return std::min(lzss_max_length, input_.size() - position);
@@ -49,6 +53,19 @@ private:
                                   std::uint32_t{input_[position + 2]} << 16;
         return (key * 2654435761u) >> (32 - hash_bits);
     }
+    [[nodiscard]] std::size_t long_hash(std::size_t position) const {
+        std::uint64_t key = 0;
+        if (std::endian::native == std::endian::little && input_.size() - position >= 8) {
+            std::memcpy(&key, input_.data() + position, 8);
+            key &= (std::uint64_t{1} << 8 * long_key) - 1;
+        } else {
+            for (std::size_t k = long_key; k-- > 0;) key = key << 8 | input_[position + k];
+        }
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - hash_bits));
+    }
+    // Walks one chain for a match longer than `best`, up to `cap` bytes.
+    void walk(const std::vector<std::uint32_t>& links, std::uint32_t candidate, std::size_t position,
+              std::size_t cap, Match& best) const;
     // Length of the match with a source inside the input, up to `limit`.
     [[nodiscard]] std::size_t length_at(std::size_t source, std::size_t position, std::size_t limit) const {
         std::size_t length = 0;
@@ -75,6 +92,8 @@ private:
     std::span<const std::uint8_t> input_;
     std::vector<std::uint32_t> heads_;  // the latest position of each hash
     std::vector<std::uint32_t> links_;  // per window slot: the position before, of the same hash
+    std::vector<std::uint32_t> long_heads_;  // the same for the hash of long_key bytes
+    std::vector<std::uint32_t> long_links_;
 };
 
 template <class Visit>
