@@ -23,7 +23,8 @@ set(CPACK_PACKAGE_DESCRIPTION [[
 For modders: kvcut cuts a container at every Lzs1 signature into pieces,
 mlcut writes the members of table archives into files of their own, mlext and
 drext decompress LZSS streams in place, and undelta undoes byte-wise delta
-coding; kvjoin, mljoin and endelta put the data back together, and kitinfo
+coding; mlenc and drenc compress in place again, into the shortest streams
+there are, kvjoin, mljoin and endelta put the data back together, and kitinfo
 says what a file is and tests its streams without writing anything. Each
 program reports on standard output and ends with an exit status that scripts
 can test. An input is only ever replaced by its complete result.]])

@@ -6,8 +6,10 @@ namespace {
 
 constexpr kit::EncodeCommand drenc{
     .help = "usage: drenc FILE...\n"
-            "Replaces each FILE with its compressed form, as drext reads it: \"Lzs1\", the original size (4 bytes,\n"
-            "big-endian), then the shortest LZSS stream that holds no \"Lzs1\".\n",
+            "  drenc FILE...    compress each FILE in place into a signed LZSS stream, the shortest without \"Lzs1\"\n"
+            "  drenc --help     show this text\n"
+            "  drenc --version  show the kit's name and version\n"
+            "More in the manual page drenc(1) and in the kit's README.md.\n",
     .form = kit::signed_form,
 };
 

@@ -6,8 +6,10 @@ namespace {
 
 constexpr kit::EncodeCommand mlenc{
     .help = "usage: mlenc FILE...\n"
-            "Replaces each FILE with its compressed form, as mlext reads it: the original size (4 bytes,\n"
-            "little-endian), then the shortest LZSS stream there is.\n",
+            "  mlenc FILE...    compress each FILE in place into a size-prefixed LZSS stream, the shortest there is\n"
+            "  mlenc --help     show this text\n"
+            "  mlenc --version  show the kit's name and version\n"
+            "More in the manual page mlenc(1) and in the kit's README.md.\n",
     .form = kit::size_prefixed_form,
 };
 

@@ -5,6 +5,7 @@
 #include "stream_file/file_stream.hpp"
 #include "util/console.hpp"
 #include "util/os_error.hpp"
+#include "util/program_options.hpp"
 #include "util/read_file.hpp"
 #include "util/replacement_file.hpp"
 
@@ -26,9 +27,7 @@ struct Refusal {
     std::string text;
 };
 
-void print_refusal(const std::string& name, const Refusal& refusal) {
-    print_format("%s: %s\n", name.c_str(), refusal.text.c_str());
-}
+void print_refusal(const std::string& name, const Refusal& refusal) { print_file_line(name, refusal.text); }
 
 Refusal os_refusal(const char* step, std::error_code error) { return {std::string(step) + ": " + os_error_text(error)}; }
 
@@ -184,8 +183,8 @@ bool encode_file(const EncodeCommand& command, const std::string& name) {
         print_format("%s: %" PRIu64 " -> %" PRIu64 "\n", name.c_str(), std::uint64_t{data.size},
                      header.length + stream_size);
         // A file replaced without its line would leave a script unaware of it.
-        if (!report_written()) return false;
-        if (std::error_code error = result->commit(status.mode, status.identity)) {
+        if (!flush_console()) return false;
+        if (std::error_code error = result->commit(status)) {
             print_refusal(name, os_refusal("cannot replace", error));
             return false;
         }
@@ -199,18 +198,10 @@ bool encode_file(const EncodeCommand& command, const std::string& name) {
 }  // namespace
 
 int run_encode(const EncodeCommand& command, std::span<const std::string> args) {
-    const std::string_view help(command.help);
+    if (auto answer = answer_help_or_version(args, command.help)) return *answer;
     if (args.size() < 2) {
-        print(help.substr(0, help.find('\n') + 1));
-        return usage_error;
-    }
-    if (args.size() == 2 && args[1] == "--help") {
-        print(help);
-        return all_encoded;
-    }
-    if (args.size() == 2 && args[1] == "--version") {
-        print("gamedata-kit " KIT_VERSION "\n");
-        return all_encoded;
+        const std::string_view help(command.help);
+        return usage_error(help.substr(0, help.find('\n')));
     }
     // Told apart before any is replaced: a replaced file has a new identity.
     std::vector<std::optional<FileIdentity>> identities;
@@ -218,17 +209,17 @@ int run_encode(const EncodeCommand& command, std::span<const std::string> args) 
         FileStatus status;
         identities.push_back(path_status(name, status) ? std::nullopt : std::optional(status.identity));
     }
-    int result = all_encoded;
+    int result = 0;
     for (std::size_t k = 0; k < identities.size(); ++k) {
         const std::string& name = args[k + 1];
         const auto first = std::find(identities.begin(), identities.begin() + static_cast<std::ptrdiff_t>(k),
                                      identities[k]);
         if (identities[k] && first != identities.begin() + static_cast<std::ptrdiff_t>(k)) {
-            print_format("%s: the same file as %s, done once\n", name.c_str(),
-                         args[static_cast<std::size_t>(first - identities.begin()) + 1].c_str());
+            print_file_line(name, "the same file as " + args[static_cast<std::size_t>(first - identities.begin()) + 1] +
+                                      ", done once");
             continue;
         }
-        if (!encode_file(command, name)) result = some_failed;
+        if (!encode_file(command, name)) result = failed_status;
     }
     return result;
 }

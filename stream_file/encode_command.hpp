@@ -13,14 +13,9 @@ struct EncodeCommand {
     StreamForm form;
 };
 
-// Exit statuses of the compressors.
-enum EncodeStatus : int {
-    all_encoded = 0,
-    some_failed = 1,  // only the files of the error lines are as they were
-    usage_error = 2,
-};
-
-// Replaces each file named after args[0] with its compressed form and reports each on a line of its own.
+// Replaces each file named after args[0] with its compressed form and reports each on a line of its own: the
+// status is 0 when every one was done, failed_status when any was not (only the files of the error lines are
+// as they were), usage_status without a name.
 int run_encode(const EncodeCommand& command, std::span<const std::string> args);
 
 }  // namespace kit

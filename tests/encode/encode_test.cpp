@@ -31,12 +31,13 @@ struct Program {
     std::string name;
     const StreamForm& form;
     std::string usage;
+    std::string what;  // the help text says it makes
     friend void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
 };
 
 const Program programs[] = {
-    {"mlenc", size_prefixed_form, "usage: mlenc FILE...\n"},
-    {"drenc", signed_form, "usage: drenc FILE...\n"},
+    {"mlenc", size_prefixed_form, "usage: mlenc FILE...\n", "size-prefixed LZSS stream, the shortest there is"},
+    {"drenc", signed_form, "usage: drenc FILE...\n", "signed LZSS stream, the shortest without \"Lzs1\""},
 };
 
 std::vector<ProgramCase> cases_of(const Program& program) {
@@ -45,6 +46,14 @@ std::vector<ProgramCase> cases_of(const Program& program) {
     return {
         {.name = "NoArgument", .out = program.usage, .status = 2},
         {.name = "Version", .args = {"--version"}, .out = "gamedata-kit 1.0.0\n"},
+        {.name = "HelpTouchesNoFile",
+         .args = {"--help"},
+         .before = {{"--help", text}},
+         .out = program.usage + "  " + program.name + " FILE...    compress each FILE in place into a " + program.what +
+                "\n  " + program.name + " --help     show this text\n  " + program.name +
+                " --version  show the kit's name and version\nMore in the manual page " + program.name +
+                "(1) and in the kit's README.md.\n",
+         .after = {{"--help", text}}},
         {.name = "Compresses",
          .args = {"a.bin"},
          .before = {{"a.bin", text}},
