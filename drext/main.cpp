@@ -1,4 +1,4 @@
-#include "lzss/decompress_command.hpp"
+#include "stream_file/decompress_command.hpp"
 #include "util/arguments.hpp"
 #include "util/console.hpp"
 #include "util/program_options.hpp"
@@ -15,9 +15,7 @@ constexpr std::string_view help =
 constexpr kit::DecompressCommand drext{
     .title = "Korvanth decompress tool",
     .usage = "usage: drext <filename>\n",
-    .signature = std::array<std::uint8_t, 4>{'L', 'z', 's', '1'},
-    .big_endian_size = true,
-    .addressing = kit::LzssAddressing::Absolute,
+    .form = kit::signed_form,
 };
 
 }  // namespace

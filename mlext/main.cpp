@@ -1,4 +1,4 @@
-#include "lzss/decompress_command.hpp"
+#include "stream_file/decompress_command.hpp"
 #include "util/arguments.hpp"
 #include "util/console.hpp"
 #include "util/program_options.hpp"
@@ -15,9 +15,7 @@ constexpr std::string_view help =
 constexpr kit::DecompressCommand mlext{
     .title = "Miralune decompress tool",
     .usage = "usage: mlext <filename>\n",
-    .signature = std::nullopt,
-    .big_endian_size = false,
-    .addressing = kit::LzssAddressing::Relative,
+    .form = kit::size_prefixed_form,
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "stream_file/stream_form.hpp"
 
+#include "util/endian.hpp"
+
 #include <algorithm>
 
 namespace kit {
@@ -15,6 +17,14 @@ StreamHeader make_header(const StreamForm& form, std::uint32_t original_size) {
         header.bytes[header.length++] = static_cast<std::uint8_t>(original_size >> shift);
     }
     return header;
+}
+
+std::optional<std::uint32_t> read_original_size(const StreamForm& form, std::span<const std::uint8_t> header) {
+    if (form.signature && !std::equal(form.signature->begin(), form.signature->end(), header.begin())) {
+        return std::nullopt;
+    }
+    const std::uint8_t* size = header.last(4).data();
+    return form.big_endian_size ? load_be32(size) : load_le32(size);
 }
 
 }  // namespace kit

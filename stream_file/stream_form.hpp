@@ -35,4 +35,8 @@ struct StreamHeader {
 
 [[nodiscard]] StreamHeader make_header(const StreamForm& form, std::uint32_t original_size);
 
+// The original size that a header of header_length() bytes states; nothing when it lacks the signature.
+[[nodiscard]] std::optional<std::uint32_t> read_original_size(const StreamForm& form,
+                                                             std::span<const std::uint8_t> header);
+
 }  // namespace kit

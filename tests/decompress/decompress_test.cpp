@@ -1,4 +1,4 @@
-#include "lzss/decompress_command.hpp"
+#include "stream_file/decompress_command.hpp"
 #include "tests/support/case.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // What "@@TMP@@.DAT" and the input may be besides plain files of the
 // runner's own: links, another user's file, a pipe. Nothing is ever written
 // through a planted temporary file, and an input link is replaced by name.
-#include "lzss/decompress_command.hpp"
+#include "stream_file/decompress_command.hpp"
 #include "tests/support/case.hpp"
 
 #include <gtest/gtest.h>

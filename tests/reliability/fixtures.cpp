@@ -1,6 +1,6 @@
 #include "tests/reliability/fixtures.hpp"
 
-#include "lzss/decompress_command.hpp"
+#include "stream_file/decompress_command.hpp"
 #include "lzss/encode_lzss.hpp"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "lzss/decompress_command.hpp"
+#include "stream_file/decompress_command.hpp"
 
+#include "stream_file/file_stream.hpp"
 #include "util/console.hpp"
-#include "util/endian.hpp"
 #include "util/file.hpp"
 #include "util/removed_on_signal.hpp"
 #include "util/replacement_file.hpp"
@@ -16,26 +16,6 @@ namespace kit {
 namespace {
 
 constexpr const char* credit = "- gamedata kit";
-
-class FileSource final : public ByteSource {
-public:
-    explicit FileSource(File& file) : file_(file) {}
-    std::error_code read(std::span<std::uint8_t> buffer, std::size_t& count) override {
-        return file_.read_some(buffer, count);
-    }
-
-private:
-    File& file_;
-};
-
-class FileSink final : public ByteSink {
-public:
-    explicit FileSink(File& file) : file_(file) {}
-    std::error_code write(std::span<const std::uint8_t> bytes) override { return file_.write_all(bytes); }
-
-private:
-    File& file_;
-};
 
 void print_size(const char* label, std::uint64_t size) {
     print_format("%s size: %" PRIu64 "(0x%04" PRIX64 ")\n", label, size, size);
@@ -89,21 +69,18 @@ enum class Outcome { complete, unsigned_file, failed };
 Outcome decompress(const DecompressCommand& command, const std::string& name, File& input, File& temp,
                std::uint32_t compressed_size) {
     std::array<std::uint8_t, 8> header{};
-    std::span<std::uint8_t> header_bytes(header.data(), command.header_length());
+    std::span<std::uint8_t> header_bytes(header.data(), command.form.header_length());
     if (input.read_exact(header_bytes)) {
         print_format("error: can't read %s\n", name.c_str());
         return Outcome::failed;
     }
-    if (command.signature && !std::equal(command.signature->begin(), command.signature->end(), header.begin())) {
-        return Outcome::unsigned_file;
-    }
-    const std::uint8_t* size_field = header_bytes.last(4).data();
-    std::uint32_t original_size = command.big_endian_size ? load_be32(size_field) : load_le32(size_field);
-    print_size("original", original_size);
+    const std::optional<std::uint32_t> original_size = read_original_size(command.form, header_bytes);
+    if (!original_size) return Outcome::unsigned_file;
+    print_size("original", *original_size);
 
     FileSource source(input);
     FileSink sink(temp);
-    LzssResult result = decode_lzss(source, compressed_size, sink, original_size, command.addressing);
+    LzssResult result = decode_lzss(source, compressed_size, sink, *original_size, command.form.addressing);
     if (result.read_error) {
         print_format("error: can't read %s\n", name.c_str());
         return Outcome::failed;
@@ -128,11 +105,11 @@ int decompress_file(const DecompressCommand& command, const std::string& name,
         return cannot_open_input;
     }
     print_format("filename: %s\n", name.c_str());
-    if (status.size < command.header_length()) {
+    if (status.size < command.form.header_length()) {
         print_format("error: %s is too short for its header\n", name.c_str());
         return not_a_stream;
     }
-    const std::uint64_t compressed_size = status.size - command.header_length();
+    const std::uint64_t compressed_size = status.size - command.form.header_length();
     if (compressed_size > std::numeric_limits<std::uint32_t>::max()) {
         print_format("error: %s is too large for 32-bit sizes\n", name.c_str());
         return not_a_stream;

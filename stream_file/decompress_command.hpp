@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lzss/decode_lzss.hpp"
+#include "stream_file/stream_form.hpp"
 
 #include <array>
 #include <optional>
@@ -13,12 +13,7 @@ namespace kit {
 struct DecompressCommand {
     const char* title;  // of the banner
     const char* usage;
-    // The bytes that must open the file, before the original size.
-    std::optional<std::array<std::uint8_t, 4>> signature;
-    bool big_endian_size;
-    LzssAddressing addressing;
-
-    [[nodiscard]] std::size_t header_length() const { return (signature ? 4 : 0) + 4; }
+    StreamForm form;
 };
 
 // Exit statuses of the decompressors.
