@@ -21,8 +21,10 @@ struct Match {
 // Finds every earlier occurrence, up to lzss_history bytes back, of the bytes
 // at a position, as the decoder sees its history: 4096 zero bytes, then the
 // input. A match may run on into the bytes it produces itself. Chains link
-// the positions whose first three bytes hash alike and are walked to the end
-// of the window, so nothing that matches is ever missed.
+// the positions whose first four bytes, and those whose first three, hash
+// alike; a search walks the first to the end of the window, and the second
+// only when that found nothing, until it finds three bytes: nothing that
+// matches is ever missed.
 class MatchFinder {
 public:
     explicit MatchFinder(std::span<const std::uint8_t> input);
@@ -43,7 +45,7 @@ private:
     static constexpr int hash_bits = 13;
     static constexpr std::uint32_t none = UINT32_MAX;
     // A match of `long_key` bytes or more shares them, and so a hash of them, with the position.
-    static constexpr std::size_t long_key = 6;
+    static constexpr std::size_t long_key = 4;
 
     [[nodiscard]] std::size_t limit(std::size_t position) const {
         return std::min(lzss_max_length, input_.size() - position);
