@@ -1,4 +1,5 @@
 #include "stream_file/decompress_command.hpp"
+#include "tests/decompress/literal_stream.hpp"
 #include "tests/support/case.hpp"
 
 #include <gtest/gtest.h>
@@ -11,16 +12,6 @@ namespace {
 std::string banner(const std::string& title) { return title + " (" + build_date() + ") - gamedata kit\n"; }
 const std::string mlext_banner = banner("Miralune decompress tool");
 const std::string drext_banner = banner("Korvanth decompress tool");
-
-// `text` as a stream of literals only: a flag byte of ones before every eight.
-std::string literal_stream(const std::string& text) {
-    std::string stream;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (i % 8 == 0) stream += '\xFF';
-        stream += text[i];
-    }
-    return stream;
-}
 
 std::string le32(std::uint32_t value) {
     return bytes({int(value & 0xFF), int(value >> 8 & 0xFF), int(value >> 16 & 0xFF), int(value >> 24)});

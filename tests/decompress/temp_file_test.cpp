@@ -2,6 +2,7 @@
 // runner's own: links, another user's file, a pipe. Nothing is ever written
 // through a planted temporary file, and an input link is replaced by name.
 #include "stream_file/decompress_command.hpp"
+#include "tests/decompress/literal_stream.hpp"
 #include "tests/support/case.hpp"
 
 #include <gtest/gtest.h>
@@ -15,16 +16,6 @@ namespace kit::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A stream of literals, as the decoder reads it: a flag byte of ones before every eight.
-std::string literal_stream(const std::string& text) {
-    std::string stream;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (i % 8 == 0) stream += '\xFF';
-        stream += text[i];
-    }
-    return stream;
-}
 
 const std::string text = "Every byte of the user's data, in order.";
 const std::string mlext_file = bytes({40, 0, 0, 0}) + literal_stream(text);
