@@ -93,6 +93,8 @@ private:
 [[nodiscard]] std::error_code path_status(const std::string& path, FileStatus& status);
 // Whether the runner owns the file; always so where files have no owners.
 [[nodiscard]] bool owned_by_runner(const FileStatus& status);
+// The permission bits a file created by the runner gets: 0666 less its umask.
+[[nodiscard]] std::uint32_t new_file_mode();
 [[nodiscard]] std::error_code remove_file(const std::string& path);
 // Replaces an existing target in one step.
 [[nodiscard]] std::error_code rename_over(const std::string& from, const std::string& to);

@@ -162,6 +162,13 @@ std::error_code rename_over(const std::string& from, const std::string& to) {
 
 bool owned_by_runner(const FileStatus& status) { return status.owner == ::geteuid(); }
 
+std::uint32_t new_file_mode() {
+    // The mask can only be read by setting it; the run is one thread, so nothing is created meanwhile.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~static_cast<std::uint32_t>(mask);
+}
+
 std::error_code remove_file(const std::string& path) { return result_of(::unlink(path.c_str())); }
 
 std::error_code sync_folder_of(const std::string& path) {

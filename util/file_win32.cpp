@@ -187,6 +187,8 @@ std::error_code File::remove(const std::string&) {
 // Windows keeps owners as security descriptors, which the kit neither compares nor gives on.
 bool owned_by_runner(const FileStatus&) { return true; }
 
+std::uint32_t new_file_mode() { return 0666; }
+
 // Every file the kit replaces is written through and flushed on its handle before it is renamed; NTFS logs the
 // rename itself.
 std::error_code sync_folder_of(const std::string&) { return {}; }

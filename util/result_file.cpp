@@ -3,11 +3,6 @@
 #include <utility>
 
 namespace kit {
-namespace {
-
-constexpr std::uint32_t new_result_mode = 0644;
-
-}  // namespace
 
 ResultFile ResultFile::open(const std::string& target, const std::optional<FileStatus>& existing,
                             std::error_code& error) {
@@ -36,9 +31,9 @@ std::error_code ResultFile::write_all(std::span<const std::uint8_t> bytes) {
 
 std::error_code ResultFile::commit() {
     if (replacement_) return replacement_->commit(*existing_);
-    // Made exclusively, the new file is private to its owner until it is whole; then it is readable by all as
-    // other results are. Some file systems keep no permission bits; the content matters more.
-    (void)created_.set_mode(new_result_mode);
+    // Made exclusively, the new file is private to its owner until it is whole; then it gets the bits of any
+    // file the runner creates. Some file systems keep no permission bits; the content matters more.
+    (void)created_.set_mode(new_file_mode());
     std::error_code error = created_.sync();
     if (std::error_code closed = created_.close(); !error) error = closed;
     if (error) (void)remove_file(target_);

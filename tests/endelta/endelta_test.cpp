@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace kit::test {
 namespace {
@@ -92,6 +95,24 @@ TEST(EndeltaRoundTrip, UndeltaGivesTheFileBack) {
     EXPECT_EQ(read_bytes(dir.path() / "decoded"), data);
     EXPECT_EQ(read_bytes(dir.path() / "in"), data);
 }
+
+#ifndef _WIN32
+// A new output is as any file the user makes: 0666 less the umask, however the result was written.
+TEST(EndeltaOutput, GetsTheModeTheUmaskLeaves) {
+    for (const mode_t mask : {mode_t{022}, mode_t{077}}) {
+        TempDir dir;
+        dir.put("in", ramp);
+        const mode_t previous = ::umask(mask);
+        const RunResult result = run_program(program_path("endelta"), {"in", "out"}, dir.path());
+        ::umask(previous);
+        ASSERT_EQ(result.status, 0) << result.out;
+        struct stat info {};
+        ASSERT_EQ(::stat((dir.path() / "out").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+        EXPECT_EQ(read_bytes(dir.path() / "out"), ramp_coded);
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace kit::test
