@@ -4,8 +4,9 @@
 #include "kitinfo/json_report.hpp"
 #include "kitinfo/text_report.hpp"
 #include "util/console.hpp"
-#include "util/file.hpp"
+#include "util/named_files.hpp"
 #include "util/os_error.hpp"
+#include "util/program_options.hpp"
 #include "util/read_file.hpp"
 
 #include <algorithm>
@@ -89,22 +90,14 @@ private:
     std::size_t objects_ = 0;
 };
 
-struct Seen {
-    FileIdentity identity;
-    std::string name;
-};
-
-int report_file(const std::string& file, Reporter& reporter, std::vector<Seen>& seen) {
-    FileStatus status;
-    if (auto error = path_status(file, status)) return reporter.unreadable(file, os_error_text(error));
-    if (!status.regular) return reporter.unreadable(file, "not a plain file");
-    const auto earlier = std::find_if(seen.begin(), seen.end(),
-                                      [&](const Seen& entry) { return entry.identity == status.identity; });
-    if (earlier != seen.end()) {
-        reporter.same_file(file, earlier->name);
+int report_file(const NamedFile& named, std::span<const NamedFile> files, Reporter& reporter) {
+    const std::string& file = named.name;
+    if (named.error) return reporter.unreadable(file, os_error_text(named.error));
+    if (!named.status.regular) return reporter.unreadable(file, "not a plain file");
+    if (named.earlier) {
+        reporter.same_file(file, files[*named.earlier].name);
         return all_clean_status;
     }
-    seen.push_back({status.identity, file});
     FileData data;
     if (auto error = read_file(file, std::numeric_limits<std::uint32_t>::max(), data)) {
         return reporter.unreadable(file, os_error_text(error));
@@ -124,13 +117,13 @@ int run_kitinfo(std::span<const std::string> args) {
     }
     if (help_asked || version_asked) {
         if (help_asked) print(std::string(usage) + std::string(help));
-        if (version_asked) print("kitinfo (gamedata kit) " KIT_VERSION "\n");
+        if (version_asked) print_version();
         return all_clean_status;
     }
     Reporter reporter(options->json);
-    std::vector<Seen> seen;
     int status = all_clean_status;
-    for (const std::string& file : options->files) status = std::max(status, report_file(file, reporter, seen));
+    const std::vector<NamedFile> files = tell_apart(options->files);
+    for (const NamedFile& file : files) status = std::max(status, report_file(file, files, reporter));
     reporter.finish();
     return status;
 }

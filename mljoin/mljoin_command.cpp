@@ -5,6 +5,7 @@
 #include "join/part_file.hpp"
 #include "join/publish.hpp"
 #include "mljoin/archive_template.hpp"
+#include "util/named_files.hpp"
 #include "util/os_error.hpp"
 #include "util/program_options.hpp"
 #include "util/read_file.hpp"
@@ -225,29 +226,21 @@ int run_mljoin(std::span<const std::string> args) {
     }
 
     // Every archive of the run, so that none is taken in as another's member.
-    std::vector<std::optional<FileStatus>> statuses;
+    const std::vector<NamedFile> files = tell_apart(options->names);
     std::vector<FileIdentity> archives;
-    for (const std::string& name : options->names) {
-        FileStatus status;
-        statuses.push_back(path_status(name, status) ? std::nullopt : std::optional(status));
-        if (statuses.back()) archives.push_back(status.identity);
+    for (const NamedFile& file : files) {
+        if (!file.error) archives.push_back(file.status.identity);
     }
     int result = 0;
-    std::vector<FileIdentity> done;
-    for (std::size_t i = 0; i < options->names.size(); ++i) {
-        const std::string& name = options->names[i];
+    for (const NamedFile& file : files) {
         try {
-            if (!statuses[i]) {
-                FileStatus status;
-                throw Refusal{"cannot read: " + os_error_text(path_status(name, status))};
-            }
-            if (!statuses[i]->regular) throw Refusal{"not a plain file"};
+            if (file.error) throw Refusal{"cannot read: " + os_error_text(file.error)};
+            if (!file.status.regular) throw Refusal{"not a plain file"};
             // A file named twice is rebuilt once.
-            if (std::find(done.begin(), done.end(), statuses[i]->identity) != done.end()) continue;
-            done.push_back(statuses[i]->identity);
-            if (!rebuild_archive(name, *statuses[i], options->pad, archives)) result = failed_status;
+            if (file.earlier) continue;
+            if (!rebuild_archive(file.name, file.status, options->pad, archives)) result = failed_status;
         } catch (const Refusal& refusal) {
-            print_file_line(name, refusal.text);
+            print_file_line(file.name, refusal.text);
             result = failed_status;
         }
     }

@@ -3,6 +3,7 @@
 #include "stream_file/file_stream.hpp"
 #include "util/console.hpp"
 #include "util/file.hpp"
+#include "util/named_files.hpp"
 #include "util/removed_on_signal.hpp"
 #include "util/replacement_file.hpp"
 
@@ -143,16 +144,6 @@ int decompress_file(const DecompressCommand& command, const std::string& name,
     return decompressed;
 }
 
-// The identities of the named files, where they can be had.
-std::vector<std::optional<FileIdentity>> identities(std::span<const std::string> names) {
-    std::vector<std::optional<FileIdentity>> found;
-    for (const std::string& name : names) {
-        FileStatus status;
-        found.push_back(path_status(name, status) ? std::nullopt : std::optional(status.identity));
-    }
-    return found;
-}
-
 }  // namespace
 
 const char* build_date() { return __DATE__; }
@@ -163,20 +154,17 @@ int run_decompress(const DecompressCommand& command, std::span<const std::string
         print(command.usage);
         return no_file_name;
     }
-    // Told apart before the first file is replaced: a replaced file is a new file, and a second name of the
-    // same one would decompress the result again.
-    const std::span<const std::string> names = args.subspan(1);
-    const std::vector<std::optional<FileIdentity>> identity = identities(names);
     int first_failure = decompressed;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const auto earlier = std::find(identity.begin(), identity.begin() + static_cast<std::ptrdiff_t>(i), identity[i]);
+    const std::vector<NamedFile> files = tell_apart(args.subspan(1));
+    for (const NamedFile& file : files) {
         int status;
-        if (identity[i] && earlier != identity.begin() + static_cast<std::ptrdiff_t>(i)) {
-            const std::string& first = names[static_cast<std::size_t>(earlier - identity.begin())];
-            print_format("error: %s is the same file as %s\n", names[i].c_str(), first.c_str());
+        if (file.earlier) {
+            // Decompressing the result a second time would turn it into garbage.
+            print_format("error: %s is the same file as %s\n", file.name.c_str(), files[*file.earlier].name.c_str());
             status = cannot_open_input;
         } else {
-            status = decompress_file(command, names[i], identity[i]);
+            status = decompress_file(command, file.name,
+                                     file.error ? std::nullopt : std::optional(file.status.identity));
         }
         if (first_failure == decompressed) first_failure = status;
     }

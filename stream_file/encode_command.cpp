@@ -4,6 +4,7 @@
 #include "lzss/pattern_automaton.hpp"
 #include "stream_file/file_stream.hpp"
 #include "util/console.hpp"
+#include "util/named_files.hpp"
 #include "util/os_error.hpp"
 #include "util/program_options.hpp"
 #include "util/read_file.hpp"
@@ -149,7 +150,18 @@ std::optional<Refusal> check_result(const StreamForm& form, ReplacementFile& res
 }
 
 // Compresses one file in place; false when it is left as it was.
-bool encode_file(const EncodeCommand& command, const std::string& name) {
+bool encode_file(const EncodeCommand& command, const NamedFile& file) {
+    const std::string& name = file.name;
+    if (file.error) {
+        print_refusal(name, os_refusal("cannot read", file.error));
+        return false;
+    }
+    // A pipe or a device would be replaced by a plain file holding whatever could be read of it.
+    const FileStatus& status = file.status;
+    if (!status.regular) {
+        print_refusal(name, {"cannot read: not a plain file"});
+        return false;
+    }
     FileData data;
     if (std::error_code error = read_file(name, max_size, data)) {
         if (error == std::errc::file_too_large) {
@@ -159,11 +171,6 @@ bool encode_file(const EncodeCommand& command, const std::string& name) {
         } else {
             print_refusal(name, os_refusal("cannot read", error));
         }
-        return false;
-    }
-    FileStatus status;
-    if (std::error_code error = path_status(name, status)) {
-        print_refusal(name, os_refusal("cannot read", error));
         return false;
     }
     const StreamHeader header = make_header(command.form, static_cast<std::uint32_t>(data.size));
@@ -203,23 +210,15 @@ int run_encode(const EncodeCommand& command, std::span<const std::string> args) 
         const std::string_view help(command.help);
         return usage_error(help.substr(0, help.find('\n')));
     }
-    // Told apart before any is replaced: a replaced file has a new identity.
-    std::vector<std::optional<FileIdentity>> identities;
-    for (const std::string& name : args.subspan(1)) {
-        FileStatus status;
-        identities.push_back(path_status(name, status) ? std::nullopt : std::optional(status.identity));
-    }
     int result = 0;
-    for (std::size_t k = 0; k < identities.size(); ++k) {
-        const std::string& name = args[k + 1];
-        const auto first = std::find(identities.begin(), identities.begin() + static_cast<std::ptrdiff_t>(k),
-                                     identities[k]);
-        if (identities[k] && first != identities.begin() + static_cast<std::ptrdiff_t>(k)) {
-            print_file_line(name, "the same file as " + args[static_cast<std::size_t>(first - identities.begin()) + 1] +
-                                      ", done once");
-            continue;
+    const std::vector<NamedFile> files = tell_apart(args.subspan(1));
+    for (const NamedFile& file : files) {
+        if (file.earlier) {
+            // Compressed twice, it would need two decompressions.
+            print_file_line(file.name, "the same file as " + files[*file.earlier].name + ", done once");
+        } else if (!encode_file(command, file)) {
+            result = failed_status;
         }
-        if (!encode_file(command, name)) result = failed_status;
     }
     return result;
 }

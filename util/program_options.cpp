@@ -13,11 +13,13 @@ std::optional<int> answer_help_or_version(std::span<const std::string> args, std
         return 0;
     }
     if (args[1] == "--version") {
-        print(KIT_NAME_AND_VERSION "\n");
+        print_version();
         return 0;
     }
     return std::nullopt;
 }
+
+void print_version() { print(KIT_NAME_AND_VERSION "\n"); }
 
 int usage_error(std::string_view usage_line) {
     print(usage_line);

@@ -15,6 +15,9 @@ inline constexpr int usage_status = 2;
 // Anything else gives nothing, and the program goes on with its own arguments.
 [[nodiscard]] std::optional<int> answer_help_or_version(std::span<const std::string> args, std::string_view help);
 
+// Prints the kit's name and version, as every program's --version does.
+void print_version();
+
 // Prints the usage line and gives usage_status.
 [[nodiscard]] int usage_error(std::string_view usage_line);
 

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace kit::test {
 namespace {
@@ -68,7 +71,7 @@ std::vector<ProgramCase> cases_of(const Program& program) {
          .args = {"a", "missing", "sub", "b"},
          .before = {{"a", text}, {"b", "b"}, {"sub/", ""}},
          .out = report("a", text.size(), packed.size()) + "missing: cannot read: " + file_not_found_text() + "\n" +
-                "sub: cannot read: " + folder_read_text() + "\n" + report("b", 1, shortest(program.form, "b").size()),
+                "sub: cannot read: not a plain file\n" + report("b", 1, shortest(program.form, "b").size()),
          .status = 1,
          .after = {{"a", packed}, {"b", shortest(program.form, "b")}, {"sub/", ""}}},
         {.name = "FileNamedTwiceIsDoneOnce",
@@ -175,6 +178,23 @@ TEST(Encode, TheDecompressorsGiveBackEveryByte) {
                                         {"three", std::string(70000, '\0')}}));
     }
 }
+
+#ifndef _WIN32
+// A pipe read without a writer gives nothing, and that nothing compressed would take the pipe's place.
+TEST(Encode, LeavesAPipeAsItWas) {
+    for (const char* encoder : {"mlenc", "drenc"}) {
+        TempDir dir;
+        const std::filesystem::path pipe = dir.path() / "pipe";
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        const RunResult result = run_program(program_path(encoder), {"pipe"}, dir.path());
+        EXPECT_EQ(result.out, "pipe: cannot read: not a plain file\n");
+        EXPECT_EQ(result.status, 1);
+        struct stat info {};
+        ASSERT_EQ(::lstat(pipe.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode)) << encoder;
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace kit::test

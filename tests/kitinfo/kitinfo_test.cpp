@@ -205,7 +205,7 @@ const ProgramCase run_cases[] = {
                .before = {{"a", text}},
                .out = usage,
                .status = 2}),
-    unchanged({.name = "version", .args = {"--version"}, .out = "kitinfo (gamedata kit) 1.0.0\n"}),
+    unchanged({.name = "version", .args = {"--version"}, .out = "gamedata-kit 1.0.0\n"}),
     unchanged({.name = "a_name_after_the_end_of_options",
                .args = {"--", "-a"},
                .before = {{"-a", prefixed}},
