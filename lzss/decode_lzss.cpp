@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <memory>
 
 namespace kit {
@@ -26,7 +28,7 @@ public:
         end_ = buffer_.data() + available();
         next_ = buffer_.data();
         while (available() < max_group && unread_ > 0) {
-            std::size_t room = std::min<std::uint64_t>(buffer_.size() - available(), unread_);
+            std::size_t room = std::min<std::uint64_t>(block - available(), unread_);
             std::size_t count = 0;
             if (auto error = source_.read({end_, room}, count)) return error;
             if (count == 0) return std::make_error_code(std::errc::io_error);
@@ -47,59 +49,75 @@ public:
     void advance_to(const std::uint8_t* next) { next_ += next - next_; }
 
 private:
+    static constexpr std::size_t block = 256 * 1024;
     ByteSource& source_;
     std::uint64_t size_;
     std::uint64_t unread_;
-    std::array<std::uint8_t, 256 * 1024> buffer_{};
+    // Eight bytes of padding, which a run of literals at the end of the buffer may read.
+    std::array<std::uint8_t, block + 8> buffer_{};
     std::uint8_t* next_ = buffer_.data();
     std::uint8_t* end_ = buffer_.data();
 };
 
+// The distance back to a reference's source, given any count congruent to
+// the write position modulo 4096 (only the Absolute addressing uses it).
 template <LzssAddressing addressing>
-std::size_t distance_of(std::uint8_t b0, std::uint8_t b1, std::uint64_t produced) {
+std::size_t distance_of(std::uint8_t b0, std::uint8_t b1, std::size_t position) {
     const std::size_t field = b0 | (std::size_t{b1} & 0xF0) << 4;
     if constexpr (addressing == LzssAddressing::Relative) {
         // The source is field + 1 positions back; 4096 back is the write position itself.
         return field + 1;
     } else {
         // Source and write position advance together, so the distance holds for the whole reference.
-        const std::size_t position = (0xFEE + produced) & 0xFFF;
         return ((position - field - 1) & 0xFFF) + 1;
     }
 }
 
+// The write position in the ring, which starts at 0xFEE for the Absolute addressing.
+std::size_t ring_position(std::uint64_t produced) { return static_cast<std::size_t>((0xFEE + produced) & 0xFFF); }
+
 template <LzssAddressing addressing>
 void decode_reference(LzssWindow& window, std::uint8_t b0, std::uint8_t b1) {
-    window.copy(distance_of<addressing>(b0, b1, window.produced()), (b1 & 0x0Fu) + 3u);
+    window.copy(distance_of<addressing>(b0, b1, ring_position(window.produced())), (b1 & 0x0Fu) + 3u);
+}
+
+// Copies a run of up to eight literals with one fixed move. The bytes beyond
+// the run lie ahead of both positions: those read are in the stream buffer's
+// padding at worst, and those written are rewritten before anything reads them.
+void copy_literals(std::uint8_t*& out, const std::uint8_t*& in, unsigned count) {
+    std::memcpy(out, in, 8);
+    out += count;
+    in += count;
 }
 
 // Groups with every item wholly in the buffer, so that no end can come inside
 // one, for as long as the buffer holds a whole group and the window may start
-// one. It works on local copies of both positions: a byte store may alias any
-// object, so positions kept in the reader and the window would be stored and
-// loaded again around every byte.
+// one. A group is taken as the runs of literals between its references, which
+// its flag byte shows at once. It works on local copies of both positions: a
+// byte store may alias any object, so positions kept in the reader and the
+// window would be stored and loaded again around every byte.
 template <LzssAddressing addressing>
 void decode_whole_groups(StreamReader& stream, LzssWindow& window, std::uint32_t original_size) {
     const std::uint8_t* in = stream.next();
     const std::uint8_t* const in_end = stream.end();
     std::uint8_t* out = window.next();
-    std::uint8_t* const first = out;
-    const std::uint64_t produced_at_first = window.produced();
+    // out minus this is congruent to the ring's write position.
+    const std::uintptr_t ring_origin = reinterpret_cast<std::uintptr_t>(out) - ring_position(window.produced());
     const std::uint8_t* const out_limit = window.group_limit(original_size);
     while (static_cast<std::size_t>(in_end - in) >= max_group && out < out_limit) {
-        unsigned flags = *in++;
-        for (int item = 0; item < 8; ++item, flags >>= 1) {
-            if (flags & 1) {
-                *out++ = *in++;
-            } else {
-                const std::uint8_t b0 = in[0];
-                const std::uint8_t b1 = in[1];
-                in += 2;
-                const std::uint64_t produced = produced_at_first + static_cast<std::size_t>(out - first);
-                copy_back(out, distance_of<addressing>(b0, b1, produced));
-                out += (b1 & 0x0Fu) + 3u;
-            }
+        unsigned references = ~unsigned{*in++} & 0xFFu;
+        unsigned item = 0;
+        for (; references != 0; references &= references - 1) {
+            const auto at = static_cast<unsigned>(std::countr_zero(references));
+            copy_literals(out, in, at - item);
+            item = at + 1;
+            const std::uint8_t b0 = in[0];
+            const std::uint8_t b1 = in[1];
+            in += 2;
+            copy_back(out, distance_of<addressing>(b0, b1, reinterpret_cast<std::uintptr_t>(out) - ring_origin));
+            out += (b1 & 0x0Fu) + 3u;
         }
+        copy_literals(out, in, 8 - item);
     }
     stream.advance_to(in);
     window.advance_to(out);

@@ -13,9 +13,10 @@ namespace kit {
 // It writes copy_extent bytes whatever the reference's length (3 to 18); those
 // beyond it lie ahead of the write position and are rewritten before anything
 // reads them, since every source lies behind it.
-inline constexpr std::size_t copy_extent = 24;
+inline constexpr std::size_t copy_extent = 32;
 
-inline void copy_back(std::uint8_t* target, std::size_t distance) {
+// A source less than 16 bytes back, which a block of 16 would overlap.
+inline void copy_back_near(std::uint8_t* target, std::size_t distance) {
     const std::uint8_t* source = target - distance;
     if (distance == 1) {
         std::memset(target, *source, copy_extent);  // a run of the last byte
@@ -30,6 +31,16 @@ inline void copy_back(std::uint8_t* target, std::size_t distance) {
         source = target - wider[distance];
     }
     for (; done < copy_extent; done += 8) std::memcpy(target + done, source + done, 8);
+}
+
+inline void copy_back(std::uint8_t* target, std::size_t distance) {
+    if (distance < 16) [[unlikely]] {
+        copy_back_near(target, distance);
+        return;
+    }
+    // The second block may read what the first wrote, as a copy byte by byte would.
+    std::memcpy(target, target - distance, 16);
+    std::memcpy(target + 16, target + 16 - distance, 16);
 }
 
 // The 4096-byte history of the decoder, kept as the tail of a linear output

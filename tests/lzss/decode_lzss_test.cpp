@@ -205,6 +205,95 @@ INSTANTIATE_TEST_SUITE_P(
                 4003, 4503, false}),
     [](const testing::TestParamInfo<EndCase>& param) { return std::string(param.param.name); });
 
+// `before` literals of no period, then a group whose item `slot` is the
+// reference (b0, b1) among literals, then groups of literals enough to keep
+// the reference far from the end, where the decoder takes whole groups at once.
+Bytes with_reference(std::size_t before, int slot, std::uint8_t b0, std::uint8_t b1) {
+    std::mt19937 random(static_cast<unsigned>(before));
+    auto literal = [&] { return static_cast<std::uint8_t>(random()); };
+    Bytes stream;
+    for (std::size_t i = 0; i < before; ++i) {
+        if (i % 8 == 0) stream.push_back(0xFF);
+        stream.push_back(literal());
+    }
+    // The groups of the prefix are filled up with literals, so that the reference's group starts a group.
+    for (std::size_t i = before; i % 8 != 0; ++i) stream.push_back(literal());
+    stream.push_back(static_cast<std::uint8_t>(~(1u << slot)));
+    for (int item = 0; item < 8; ++item) {
+        if (item == slot) {
+            stream.insert(stream.end(), {b0, b1});
+        } else {
+            stream.push_back(literal());
+        }
+    }
+    for (int i = 0; i < 4 * 9; ++i) stream.push_back(i % 9 == 0 ? 0xFF : literal());
+    return stream;
+}
+
+void expect_as_plain_decoder(const Bytes& stream, LzssAddressing addressing) {
+    const Bytes expected = test::reference_decode(stream, 0xFFFFFFFF, addressing);
+    EXPECT_EQ(decode(stream, 0xFFFFFFFF, addressing), expected);
+    EXPECT_EQ(decode(stream, 0xFFFFFFFF, addressing, 1), expected);
+}
+
+// Sources that overlap their target by every amount that changes how a
+// reference is copied, and the farthest, at every item of a group.
+TEST(DecodeLzss, CopiesEveryOverlapAsAByteCopyWould) {
+    for (LzssAddressing addressing : {Relative, Absolute}) {
+        for (std::size_t distance : {1u, 2u, 3u, 7u, 8u, 9u, 14u, 15u, 16u, 17u, 31u, 32u, 33u, 4095u, 4096u}) {
+            for (std::size_t before : {std::size_t{24}, std::size_t{4100}}) {
+                for (int slot = 0; slot < 8; ++slot) {
+                    const std::size_t written = (before + 7) / 8 * 8 + static_cast<std::size_t>(slot);
+                    const std::size_t field = addressing == Relative ? distance - 1 : (0xFEE + written - distance) & 0xFFF;
+                    for (unsigned length = 3; length <= 18; ++length) {
+                        SCOPED_TRACE(testing::Message() << "distance " << distance << ", length " << length << ", "
+                                                        << written << " bytes before, item " << slot);
+                        expect_as_plain_decoder(
+                            with_reference(before, slot, static_cast<std::uint8_t>(field),
+                                           static_cast<std::uint8_t>((field >> 4 & 0xF0) | (length - 3))),
+                            addressing);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Absolute sources about the end of the ring and at 0xFEE, where the first byte is written, before and
+// after the ring has been filled.
+TEST(DecodeLzss, WrapsAbsoluteSourcesRoundTheRing) {
+    for (std::size_t field : {0xFE0u, 0xFEDu, 0xFEEu, 0xFEFu, 0xFF8u, 0xFFFu, 0x000u, 0x001u}) {
+        for (std::size_t before : {0u, 8u, 16u, 24u, 4096u, 4104u}) {
+            for (int slot : {0, 3, 7}) {
+                for (unsigned length : {3u, 15u, 18u}) {
+                    SCOPED_TRACE(testing::Message() << "field " << field << ", length " << length << ", " << before
+                                                    << " bytes before, item " << slot);
+                    expect_as_plain_decoder(with_reference(before, slot, static_cast<std::uint8_t>(field),
+                                                           static_cast<std::uint8_t>((field >> 4 & 0xF0) | (length - 3))),
+                                            Absolute);
+                }
+            }
+        }
+    }
+}
+
+// Every place the stream can end in its last groups, and every original size met with many groups left.
+TEST(DecodeLzss, StopsWhereTheStreamOrTheOriginalSizeEnds) {
+    std::mt19937 random(5);
+    const Bytes stream = random_stream(random, 300);
+    for (LzssAddressing addressing : {Relative, Absolute}) {
+        for (std::size_t compressed = stream.size() - 40; compressed <= stream.size(); ++compressed) {
+            SCOPED_TRACE(testing::Message() << compressed << " of " << stream.size() << " bytes");
+            const Bytes expected = test::reference_decode({stream.data(), compressed}, 0xFFFFFFFF, addressing);
+            EXPECT_EQ(decode(stream, 0xFFFFFFFF, addressing, SIZE_MAX, compressed), expected);
+        }
+        for (std::uint32_t original = 0; original <= 2000; ++original) {
+            SCOPED_TRACE(testing::Message() << "original " << original);
+            EXPECT_EQ(decode(stream, original, addressing), test::reference_decode(stream, original, addressing));
+        }
+    }
+}
+
 class FailingSink final : public ByteSink {
 public:
     std::error_code write(std::span<const std::uint8_t>) override {
