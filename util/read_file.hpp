@@ -9,18 +9,25 @@
 
 namespace kit {
 
+// Gives back the memory that read_file took for a file's contents.
+struct FreeFileBytes {
+    void operator()(std::uint8_t* bytes) const;
+};
+
 // A whole file's contents, held once in memory.
 struct FileData {
-    std::unique_ptr<std::uint8_t[]> bytes;
+    std::unique_ptr<std::uint8_t[], FreeFileBytes> bytes;
     std::size_t size = 0;
 
     [[nodiscard]] std::span<std::uint8_t> span() { return {bytes.get(), size}; }
     [[nodiscard]] std::span<const std::uint8_t> span() const { return {bytes.get(), size}; }
 };
 
-// Reads the whole file at `path`. A file larger than `max_size` fails with
-// std::errc::file_too_large before any memory is taken, memory that cannot be
-// had with std::errc::not_enough_memory, anything else with the OS error.
+// Reads the whole file at `path`, never more than the size it had when
+// opened: a file that shrinks meanwhile fails with std::errc::io_error. A
+// file larger than `max_size` fails with std::errc::file_too_large before any
+// memory is taken, memory that cannot be had with std::errc::not_enough_memory,
+// anything else with the OS error.
 [[nodiscard]] std::error_code read_file(const std::string& path, std::uint64_t max_size, FileData& data);
 
 }  // namespace kit
