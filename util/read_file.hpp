@@ -11,6 +11,7 @@ namespace kit {
 
 // Gives back the memory that read_file took for a file's contents.
 struct FreeFileBytes {
+    std::size_t mapped_size = 0;  // of memory mapped for them, or 0 for memory from malloc
     void operator()(std::uint8_t* bytes) const;
 };
 
