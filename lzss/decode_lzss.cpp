@@ -53,8 +53,9 @@ private:
     ByteSource& source_;
     std::uint64_t size_;
     std::uint64_t unread_;
-    // Eight bytes of padding, which a run of literals at the end of the buffer may read.
-    std::array<std::uint8_t, block + 8> buffer_{};
+    // Eight bytes of padding, which a run of literals at the end of the buffer may read. Left uninitialised, so
+    // that a short stream touches only the pages it fills.
+    std::array<std::uint8_t, block + 8> buffer_;
     std::uint8_t* next_ = buffer_.data();
     std::uint8_t* end_ = buffer_.data();
 };

@@ -54,6 +54,10 @@ public:
     // it, the last of which may write copy_extent bytes.
     static constexpr std::size_t slack = 7 * 18 + copy_extent;
 
+    // Only the history is zeroed: the rest is written before it is read, and a short output touches only the
+    // pages it fills.
+    LzssWindow() { std::memset(buffer_.data(), 0, history); }
+
     [[nodiscard]] bool full() const { return position_ >= history + chunk; }
     [[nodiscard]] std::span<const std::uint8_t> pending() const {
         return {buffer_.data() + flushed_, position_ - flushed_};
@@ -86,7 +90,7 @@ public:
     }
 
 private:
-    std::array<std::uint8_t, history + chunk + slack> buffer_{};
+    std::array<std::uint8_t, history + chunk + slack> buffer_;
     std::size_t position_ = history;
     std::size_t flushed_ = history;
     std::uint64_t moved_ = 0;
