@@ -12,6 +12,10 @@ function(kit_program name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LIBS")
   add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE kitutil ${arg_LIBS})
+  if(NOT WIN32)
+    # Binding the shared C++ runtime costs more than decoding a small file: batches run a program per file.
+    target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 
