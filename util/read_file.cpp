@@ -57,7 +57,7 @@ std::error_code read_file(const std::string& path, std::uint64_t max_size, FileD
     if (status.size > max_size) return std::make_error_code(std::errc::file_too_large);
     FileData read;
     read.size = static_cast<std::size_t>(status.size);
-    // Left uninitialised: the read fills every byte, and zeroing would cost a pass over the data.
+    // Never zeroed here: the read fills every byte, and zeroing would cost a pass over the data.
     read.bytes = allocate(read.size);
     if (read.bytes == nullptr) return std::make_error_code(std::errc::not_enough_memory);
     if ((error = file.read_exact(read.span()))) return error;
