@@ -149,6 +149,12 @@ BENCHES = [
     # On the build's disk file system, where the syncs that make a replacement durable cost what they cost there.
     Bench("undelta on disk", "DELTA.DLT", ["undelta", "DELTA.DLT"], [floor("DELTA.DLT", None, "--over")],
           whole_file_memory, on_disk=True),
+    # The way back: the container from its pieces (the old one beside them, as a modder has it), the archive
+    # from its members, the delta coding of a file; each against cp of the bytes it writes.
+    Bench("kvjoin", "baselines/CUT", ["kvjoin"], [copy_of("ALL_ZMD.DAT", 1.5)], whole_file_memory),
+    Bench("mljoin", "baselines/MEMBERS", ["mljoin", "BENCH.ARC"], [copy_of("BENCH.ARC", 1.5)], whole_file_memory),
+    Bench("endelta", "DELTA.DLT", ["endelta", "DELTA.DLT", "CODED.DLT"],
+          [floor("DELTA.DLT", 1.25, "1"), copy_of("DELTA.DLT", 1.5)], whole_file_memory),
     Bench("kitinfo", "ALL_ZMD.DAT", ["kitinfo", "ALL_ZMD.DAT"],
           [Baseline("stream floor", lambda _: ["stream_floor", "ALL_ZMD.DAT"], 1.30)], whole_file_memory),
     Bench("kitinfo archive", "BENCH.ARC", ["kitinfo", "BENCH.ARC"],
@@ -241,6 +247,21 @@ def make_baseline_inputs(bin_dir, samples):
         sys.exit("kvcut failed on the container")
     (pieces / "ALL_ZMD.DAT").unlink()
     stamp.touch()
+
+
+def make_join_inputs(bin_dir, samples):
+    """What the joiners start from, in samples/baselines: the container beside its pieces, the archive beside
+    its members."""
+    made = samples / "baselines"
+    for folder, source, cut in [("CUT", "ALL_ZMD.DAT", ["kvcut"]), ("MEMBERS", "BENCH.ARC", ["mlcut", "BENCH.ARC"])]:
+        stamp = made / f"{folder}.complete"
+        if stamp.exists():
+            continue
+        (made / folder).mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(samples / source, made / folder / source)
+        if run_in(bin_dir, made / folder, cut) != 0:
+            sys.exit(f"{cut[0]} failed on {source}")
+        stamp.touch()
 
 
 def make_encoder_inputs(bin_dir, samples):
@@ -529,6 +550,7 @@ def main():
     make_encoder_inputs(bin_dir, samples)
     check_forms(bin_dir, samples)
     make_baseline_inputs(bin_dir, samples)
+    make_join_inputs(bin_dir, samples)
     scratch = pathlib.Path(tempfile.mkdtemp(prefix="kit-bench-", dir=args.scratch))
     disk_scratch = build_dir / "runs"
     disk_scratch.mkdir(exist_ok=True)
