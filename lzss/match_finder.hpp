@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -17,6 +18,52 @@ struct Match {
     std::size_t distance = 0;
     std::size_t length = 0;  // below lzss_min_length: no match
 };
+
+// Lengths of matches in `input` as the decoder sees it: 4096 zero bytes, then the input.
+
+// Of the match with a source inside the input, up to `limit`.
+[[nodiscard]] inline std::size_t match_length(std::span<const std::uint8_t> input, std::size_t source,
+                                              std::size_t position, std::size_t limit) {
+    std::size_t length = 0;
+    // Eight bytes at a time while they lie inside the input: the first that differs ends the match.
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; length < limit && input.size() - position - length >= 8; length += 8) {
+            std::uint64_t source_bytes = 0;
+            std::uint64_t bytes = 0;
+            std::memcpy(&source_bytes, input.data() + source + length, 8);
+            std::memcpy(&bytes, input.data() + position + length, 8);
+            if (const std::uint64_t differ = source_bytes ^ bytes; differ != 0) {
+                return std::min(limit, length + static_cast<std::size_t>(std::countr_zero(differ)) / 8);
+            }
+        }
+        if (length >= limit) return limit;
+    }
+    while (length < limit && input[source + length] == input[position + length]) ++length;
+    return length;
+}
+
+// Of the match with a source `distance` back that starts in the zero history.
+[[nodiscard]] inline std::size_t history_match_length(std::span<const std::uint8_t> input, std::size_t distance,
+                                                      std::size_t position, std::size_t limit) {
+    std::size_t length = 0;
+    for (; length < limit; ++length) {
+        const std::size_t source = position + length;  // as an index into the history and input, minus 4096
+        const std::uint8_t byte = source < distance ? 0 : input[source - distance];
+        if (byte != input[position + length]) break;
+    }
+    return length;
+}
+
+// The zero run at `position`, up to `limit`: what every source deep in the history matches.
+[[nodiscard]] inline std::size_t zero_run(std::span<const std::uint8_t> input, std::size_t position,
+                                          std::size_t limit) {
+    std::size_t length = 0;
+    while (length < limit && input[position + length] == 0) ++length;
+    return length;
+}
+
+// Makes `best` the longest of it and the matches, up to `most` bytes, whose sources start in the zero history.
+void longest_in_history(std::span<const std::uint8_t> input, std::size_t position, std::size_t most, Match& best);
 
 // Finds every earlier occurrence, up to lzss_history bytes back, of the bytes
 // at a position, as the decoder sees its history: 4096 zero bytes, then the
@@ -68,29 +115,6 @@ private:
     // Walks one chain for a match longer than `best`, up to `cap` bytes.
     void walk(const std::vector<std::uint32_t>& links, std::uint32_t candidate, std::size_t position,
               std::size_t cap, Match& best) const;
-    // Length of the match with a source inside the input, up to `limit`.
-    [[nodiscard]] std::size_t length_at(std::size_t source, std::size_t position, std::size_t limit) const {
-        std::size_t length = 0;
-        while (length < limit && input_[source + length] == input_[position + length]) ++length;
-        return length;
-    }
-    // Length of the match with a source `distance` back that starts in the zero history.
-    [[nodiscard]] std::size_t history_length(std::size_t distance, std::size_t position, std::size_t limit) const {
-        std::size_t length = 0;
-        for (; length < limit; ++length) {
-            const std::size_t source = position + length;  // as an index into the history and input, minus 4096
-            const std::uint8_t byte = source < distance ? 0 : input_[source - distance];
-            if (byte != input_[position + length]) break;
-        }
-        return length;
-    }
-    // The zero run at `position`, up to `limit`: what every source deep in the history matches.
-    [[nodiscard]] std::size_t zero_run(std::size_t position, std::size_t limit) const {
-        std::size_t length = 0;
-        while (length < limit && input_[position + length] == 0) ++length;
-        return length;
-    }
-
     std::span<const std::uint8_t> input_;
     std::vector<std::uint32_t> heads_;  // the latest position of each hash
     std::vector<std::uint32_t> links_;  // per window slot: the position before, of the same hash
@@ -104,15 +128,15 @@ void MatchFinder::for_each(std::size_t position, Visit visit) const {
     if (most < lzss_min_length) return;
     for (std::uint32_t candidate = heads_[hash(position)];
          candidate != none && position - candidate <= lzss_history; candidate = links_[candidate % lzss_history]) {
-        const std::size_t length = length_at(candidate, position, most);
+        const std::size_t length = match_length(input_, candidate, position, most);
         if (length >= lzss_min_length) visit(position - candidate, length);
     }
     if (position >= lzss_history) return;
     // Sources that start in the zero history. Beyond `most` bytes back, a source is zeros all the match long.
-    const std::size_t deep = zero_run(position, most);
+    const std::size_t deep = zero_run(input_, position, most);
     for (std::size_t distance = position + 1; distance <= lzss_history; ++distance) {
         const std::size_t length =
-            distance - position <= most ? history_length(distance, position, most) : deep;
+            distance - position <= most ? history_match_length(input_, distance, position, most) : deep;
         if (length >= lzss_min_length) visit(distance, length);
     }
 }

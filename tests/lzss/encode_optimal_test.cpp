@@ -140,6 +140,23 @@ TEST(EncodeLzssOptimal, FindsEveryLongestMatchOnInputsBuiltToDefeatAMatchFinder)
     }
 }
 
+TEST(MatchLength, EndsAtTheFirstDifferenceTheLimitOrTheInputWhereverTheyFall) {
+    // Every place of the first difference against the words the comparison takes, and inputs that end inside one.
+    for (std::size_t differ = 0; differ <= 20; ++differ) {
+        for (std::size_t tail = 0; tail <= 20; ++tail) {
+            Bytes input(40 + tail, 0x5A);
+            const std::size_t source = 10;
+            const std::size_t position = 30;
+            if (position + differ < input.size()) input[position + differ] = 0xA5;
+            for (std::size_t limit = 0; limit <= std::min(lzss_max_length, input.size() - position); ++limit) {
+                const std::size_t expected = std::min(limit, differ);
+                ASSERT_EQ(match_length(input, source, position, limit), expected)
+                    << "difference at " << differ << ", input " << input.size() << " long, limit " << limit;
+            }
+        }
+    }
+}
+
 TEST(EncodeLzssOptimal, IsShorterThanTheLazyEncoderOnText) {
     const Bytes input = text(100000);
     EXPECT_LT(encode_optimal(input, Relative).size(), encode_lzss(input, Relative).size());
