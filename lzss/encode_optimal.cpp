@@ -3,6 +3,7 @@
 #include "lzss/match_finder.hpp"
 #include "lzss/stream_writer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -15,15 +16,27 @@ namespace {
 constexpr std::uint64_t literal_bits = 9;
 constexpr std::uint64_t reference_bits = 17;
 
-// The length of the longest match at every position.
+// The length of the longest match at every position. A match at one
+// position is a match one shorter at the next, so the longest at the next
+// bounds the longest here, and its distance is the first to try: the
+// positions are searched backwards, a block at a time, once the block's
+// positions are all in the finder.
 std::vector<std::uint8_t> longest_matches(std::span<const std::uint8_t> input) {
+    constexpr std::size_t block = 64;
+    static_assert(block <= MatchFinder::lookahead);
     std::vector<std::uint8_t> lengths(input.size());
     MatchFinder finder(input);
-    Match match;
-    for (std::size_t position = 0; position < input.size(); ++position) {
-        match = finder.longest(position, match.distance);
-        lengths[position] = static_cast<std::uint8_t>(match.length);
-        finder.insert(position);
+    for (std::size_t start = 0; start < input.size(); start += block) {
+        const std::size_t end = std::min(input.size(), start + block);
+        for (std::size_t position = start; position < end; ++position) finder.insert(position);
+        Match match;
+        std::size_t bound = lzss_max_length;  // nothing is known of the next block's first position yet
+        for (std::size_t position = end; position-- > start;) {
+            match = finder.longest(position, match.distance, bound);
+            lengths[position] = static_cast<std::uint8_t>(match.length);
+            // Below lzss_min_length the finder may miss a match, but none here is then longer than that.
+            bound = std::max(match.length, lzss_min_length - 1) + 1;
+        }
     }
     return lengths;
 }

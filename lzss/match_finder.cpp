@@ -19,23 +19,24 @@ void longest_in_history(std::span<const std::uint8_t> input, std::size_t positio
 }
 
 MatchFinder::MatchFinder(std::span<const std::uint8_t> input)
-    : input_(input), heads_(std::size_t{1} << hash_bits, none), links_(lzss_history, none),
-      long_heads_(std::size_t{1} << hash_bits, none), long_links_(lzss_history, none) {}
+    : input_(input), heads_(std::size_t{1} << hash_bits, none), links_(slots, none),
+      long_heads_(std::size_t{1} << hash_bits, none), long_links_(slots, none) {}
 
 void MatchFinder::insert(std::size_t position) {
     if (input_.size() - position < lzss_min_length) return;
     std::uint32_t& head = heads_[hash(position)];
-    links_[position % lzss_history] = head;
+    links_[position % slots] = head;
     head = static_cast<std::uint32_t>(position);
     if (input_.size() - position < long_key) return;
     std::uint32_t& long_head = long_heads_[long_hash(position)];
-    long_links_[position % lzss_history] = long_head;
+    long_links_[position % slots] = long_head;
     long_head = static_cast<std::uint32_t>(position);
 }
 
 void MatchFinder::walk(const std::vector<std::uint32_t>& links, std::uint32_t candidate, std::size_t position,
                        std::size_t cap, Match& best) const {
-    for (; candidate != none && position - candidate <= lzss_history; candidate = links[candidate % lzss_history]) {
+    while (candidate != none && candidate >= position) candidate = links[candidate % slots];
+    for (; candidate != none && position - candidate <= lzss_history; candidate = links[candidate % slots]) {
         // A candidate that differs where the best so far ends cannot beat it; most fail here.
         if (input_[candidate + best.length] != input_[position + best.length]) continue;
         const std::size_t length = match_length(input_, candidate, position, cap);
@@ -46,9 +47,9 @@ void MatchFinder::walk(const std::vector<std::uint32_t>& links, std::uint32_t ca
     }
 }
 
-Match MatchFinder::longest(std::size_t position, std::size_t hint) const {
+Match MatchFinder::longest(std::size_t position, std::size_t hint, std::size_t bound) const {
     Match best;
-    const std::size_t most = limit(position);
+    const std::size_t most = std::min(limit(position), bound);
     if (most < lzss_min_length) return best;
     if (hint != 0) {
         // As long as the match to beat, it makes most candidates fail at their first byte.

@@ -76,12 +76,17 @@ class MatchFinder {
 public:
     explicit MatchFinder(std::span<const std::uint8_t> input);
 
-    // Positions are inserted in order, each after the searches at it.
+    // Positions are inserted in order, each after the searches at it; `longest` at a position may also
+    // follow the inserts of up to `lookahead` positions from it on.
     void insert(std::size_t position);
 
-    // The longest match at `position`. A match one position back mostly goes on here at the same distance:
-    // tried first as `hint`, it often proves as long as any can be.
-    [[nodiscard]] Match longest(std::size_t position, std::size_t hint = 0) const;
+    // The longest match at `position`. A match one position away mostly goes on here at the same distance:
+    // tried first as `hint`, it often proves as long as any can be. No match is longer than `bound`, so the
+    // search ends at the first that long.
+    [[nodiscard]] Match longest(std::size_t position, std::size_t hint = 0,
+                                std::size_t bound = lzss_max_length) const;
+
+    static constexpr std::size_t lookahead = lzss_history;
 
     // Calls `visit(distance, length)` for every distance with a match of at
     // least lzss_min_length bytes, nearest first.
@@ -91,6 +96,8 @@ public:
 private:
     static constexpr int hash_bits = 13;
     static constexpr std::uint32_t none = UINT32_MAX;
+    // The links of a window and of the positions inserted beyond it.
+    static constexpr std::size_t slots = lzss_history + lookahead;
     // A match of `long_key` bytes or more shares them, and so a hash of them, with the position.
     static constexpr std::size_t long_key = 4;
 
@@ -117,7 +124,7 @@ private:
               std::size_t cap, Match& best) const;
     std::span<const std::uint8_t> input_;
     std::vector<std::uint32_t> heads_;  // the latest position of each hash
-    std::vector<std::uint32_t> links_;  // per window slot: the position before, of the same hash
+    std::vector<std::uint32_t> links_;  // per slot: the position before, of the same hash
     std::vector<std::uint32_t> long_heads_;  // the same for the hash of long_key bytes
     std::vector<std::uint32_t> long_links_;
 };
@@ -127,7 +134,7 @@ void MatchFinder::for_each(std::size_t position, Visit visit) const {
     const std::size_t most = limit(position);
     if (most < lzss_min_length) return;
     for (std::uint32_t candidate = heads_[hash(position)];
-         candidate != none && position - candidate <= lzss_history; candidate = links_[candidate % lzss_history]) {
+         candidate != none && position - candidate <= lzss_history; candidate = links_[candidate % slots]) {
         const std::size_t length = match_length(input_, candidate, position, most);
         if (length >= lzss_min_length) visit(position - candidate, length);
     }

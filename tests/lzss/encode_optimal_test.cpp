@@ -140,6 +140,31 @@ TEST(EncodeLzssOptimal, FindsEveryLongestMatchOnInputsBuiltToDefeatAMatchFinder)
     }
 }
 
+TEST(MatchFinder, FindsTheLongestMatchPastPositionsInsertedAheadUpToItsBound) {
+    for (const Bytes& input : {far_longest_matches(), zeros_and_short_runs(), periodic(20000, 4096)}) {
+        const std::vector<std::size_t> longest = longest_by_every_distance(input);
+        for (const std::size_t ahead : {std::size_t{2}, std::size_t{64}, MatchFinder::lookahead}) {
+            MatchFinder finder(input);
+            std::size_t inserted = 0;
+            for (std::size_t position = 0; position < input.size(); ++position) {
+                for (; inserted < std::min(input.size(), position + ahead); ++inserted) finder.insert(inserted);
+                const std::size_t expected = longest[position] < lzss_min_length ? 0 : longest[position];
+                // Bounds at the longest, above it, and none.
+                for (const std::size_t bound : {std::max(expected, lzss_min_length), expected + 1, lzss_max_length}) {
+                    const Match match = finder.longest(position, 0, bound);
+                    ASSERT_EQ(match.length < lzss_min_length ? 0 : match.length, expected)
+                        << "at " << position << ", " << ahead << " inserted ahead, bound " << bound;
+                    for (std::size_t k = 0; k < expected; ++k) {
+                        const std::size_t source = position + k;  // into the history and input, minus 4096
+                        ASSERT_EQ(source < match.distance ? 0 : input[source - match.distance], input[source])
+                            << "at " << position << ", distance " << match.distance;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(MatchLength, EndsAtTheFirstDifferenceTheLimitOrTheInputWhereverTheyFall) {
     // Every place of the first difference against the words the comparison takes, and inputs that end inside one.
     for (std::size_t differ = 0; differ <= 20; ++differ) {
