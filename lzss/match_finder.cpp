@@ -22,17 +22,6 @@ MatchFinder::MatchFinder(std::span<const std::uint8_t> input)
     : input_(input), heads_(std::size_t{1} << hash_bits, none), links_(slots, none),
       long_heads_(std::size_t{1} << hash_bits, none), long_links_(slots, none) {}
 
-void MatchFinder::insert(std::size_t position) {
-    if (input_.size() - position < lzss_min_length) return;
-    std::uint32_t& head = heads_[hash(position)];
-    links_[position % slots] = head;
-    head = static_cast<std::uint32_t>(position);
-    if (input_.size() - position < long_key) return;
-    std::uint32_t& long_head = long_heads_[long_hash(position)];
-    long_links_[position % slots] = long_head;
-    long_head = static_cast<std::uint32_t>(position);
-}
-
 void MatchFinder::walk(const std::vector<std::uint32_t>& links, std::uint32_t candidate, std::size_t position,
                        std::size_t cap, Match& best) const {
     while (candidate != none && candidate >= position) candidate = links[candidate % slots];

@@ -129,6 +129,17 @@ private:
     std::vector<std::uint32_t> long_links_;
 };
 
+inline void MatchFinder::insert(std::size_t position) {
+    if (input_.size() - position < lzss_min_length) return;
+    std::uint32_t& head = heads_[hash(position)];
+    links_[position % slots] = head;
+    head = static_cast<std::uint32_t>(position);
+    if (input_.size() - position < long_key) return;
+    std::uint32_t& long_head = long_heads_[long_hash(position)];
+    long_links_[position % slots] = long_head;
+    long_head = static_cast<std::uint32_t>(position);
+}
+
 template <class Visit>
 void MatchFinder::for_each(std::size_t position, Visit visit) const {
     const std::size_t most = limit(position);
