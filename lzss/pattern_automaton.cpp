@@ -21,13 +21,6 @@ PatternAutomaton::PatternAutomaton(const std::array<std::uint8_t, 4>& pattern) {
     }
 }
 
-std::uint8_t PatternAutomaton::run(std::uint8_t reach, std::span<const std::uint8_t> bytes) const {
-    for (std::uint8_t byte : bytes) {
-        if ((reach = next(reach, byte)) == found) break;
-    }
-    return reach;
-}
-
 FlagGroups::FlagGroups(const PatternAutomaton& automaton) {
     groups_.push_back({});  // closed
     for (std::uint8_t before = 0; before < PatternAutomaton::found; ++before) {

@@ -18,7 +18,12 @@ public:
 
     [[nodiscard]] std::uint8_t next(std::uint8_t reach, std::uint8_t byte) const { return next_[reach][byte]; }
     // `found` as soon as the bytes complete the pattern.
-    [[nodiscard]] std::uint8_t run(std::uint8_t reach, std::span<const std::uint8_t> bytes) const;
+    [[nodiscard]] std::uint8_t run(std::uint8_t reach, std::span<const std::uint8_t> bytes) const {
+        for (std::uint8_t byte : bytes) {
+            if ((reach = next(reach, byte)) == found) break;
+        }
+        return reach;
+    }
 
 private:
     std::array<std::array<std::uint8_t, 256>, found> next_{};
