@@ -3,7 +3,9 @@
 #include <algorithm>
 
 namespace kit {
+namespace {
 
+// Makes `best` the longest of it and the matches, up to `most` bytes, whose sources start in the zero history.
 void longest_in_history(std::span<const std::uint8_t> input, std::size_t position, std::size_t most, Match& best) {
     // Only the nearest `most` can match beyond the zero run, and the farthest stands for all the others, which
     // match exactly the run.
@@ -17,6 +19,8 @@ void longest_in_history(std::span<const std::uint8_t> input, std::size_t positio
         if (length > best.length) best = {near_end + 1, length};
     }
 }
+
+}  // namespace
 
 MatchFinder::MatchFinder(std::span<const std::uint8_t> input)
     : input_(input), heads_(std::size_t{1} << hash_bits, none), links_(slots, none),

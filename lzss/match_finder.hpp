@@ -62,9 +62,6 @@ struct Match {
     return length;
 }
 
-// Makes `best` the longest of it and the matches, up to `most` bytes, whose sources start in the zero history.
-void longest_in_history(std::span<const std::uint8_t> input, std::size_t position, std::size_t most, Match& best);
-
 // Finds every earlier occurrence, up to lzss_history bytes back, of the bytes
 // at a position, as the decoder sees its history: 4096 zero bytes, then the
 // input. A match may run on into the bytes it produces itself. Chains link
