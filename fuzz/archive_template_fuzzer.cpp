@@ -1,24 +1,13 @@
 // mljoin's template walk on arbitrary bytes: it reads nothing outside the archive, and a template it takes,
 // rebuilt with its own members' bytes, always cuts back into exactly those members.
 #include "archive/table_walk.hpp"
+#include "fuzz/fuzz_check.hpp"
 #include "mljoin/archive_template.hpp"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
-namespace {
-
-void check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "archive template: %s\n", what);
-        std::abort();
-    }
-}
-
-}  // namespace
-
+using kit::fuzz::check;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kit;
     // The fuzzer's own buffer, exactly as long as the archive: a read past it is a sanitizer finding.

@@ -10,18 +10,20 @@
 //          a history of varied bytes (rarely, as such a run takes 40 others' time)
 //   [2]    the most bytes one read hands out (0: no limit)
 //   [4..7] the original size, little-endian
+#include "fuzz/fuzz_check.hpp"
 #include "lzss/decode_lzss.hpp"
 #include "lzss/memory_stream.hpp"
 #include "tests/lzss/reference_decoder.hpp"
 #include "util/endian.hpp"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
 namespace kit {
+
+using kit::fuzz::check;
+
 namespace {
 
 // Takes what fits below its limit, then fails, as a full disk does.
@@ -74,13 +76,6 @@ std::span<const std::uint8_t> fixed_groups(std::size_t groups) {
         return stream;
     }();
     return std::span(stream).first(groups * fixed_group_size);
-}
-
-void check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "decode_lzss: %s\n", what);
-        std::abort();
-    }
 }
 
 }  // namespace

@@ -6,23 +6,18 @@
 //          (for inputs of up to 2 KiB, as that search is slow), after a lead of
 //          the first [0] >> 6 of those bytes
 //   [1..4] the pattern
+#include "fuzz/fuzz_check.hpp"
 #include "lzss/decode_lzss.hpp"
 #include "lzss/encode_optimal.hpp"
 #include "lzss/memory_stream.hpp"
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
-namespace {
+using kit::fuzz::check;
 
-void check(bool holds, const char* what) {
-    if (holds) return;
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
+namespace {
 
 void check_decodes(std::span<const std::uint8_t> stream, std::span<const std::uint8_t> input,
                    kit::LzssAddressing addressing) {

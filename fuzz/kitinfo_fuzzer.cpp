@@ -1,25 +1,13 @@
 // kitinfo's description of arbitrary bytes: it never reads outside them (the fuzzer's buffer is exactly as long
 // as the data), and both reports of it are whole: the text ends with its summary line, the JSON reads back.
+#include "fuzz/fuzz_check.hpp"
 #include "kitinfo/description.hpp"
 #include "kitinfo/json_report.hpp"
 #include "kitinfo/text_report.hpp"
 
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
-#include <cstdlib>
-
-namespace {
-
-void check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "kitinfo: %s\n", what);
-        std::abort();
-    }
-}
-
-}  // namespace
-
+using kit::fuzz::check;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     const kit::Description description = kit::describe({bytes, size});
     const kit::StreamCount count = kit::count_streams(description);

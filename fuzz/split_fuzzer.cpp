@@ -1,23 +1,17 @@
 // kvcut's signature splitter on arbitrary bytes: the pieces, one after the
 // other, are exactly the data from the first signature on, each starts with
 // the signature and holds no other, against a plain search.
+#include "fuzz/fuzz_check.hpp"
 #include "kvcut/split.hpp"
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <cstdlib>
+
+using kit::fuzz::check;
 
 namespace {
 
 constexpr std::array<std::uint8_t, 4> signature{'L', 'z', 's', '1'};
-
-void check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "split: %s\n", what);
-        std::abort();
-    }
-}
 
 // The first position at or after `from` where the signature stands wholly inside `data`, or its size.
 std::size_t next_signature(std::span<const std::uint8_t> data, std::size_t from) {

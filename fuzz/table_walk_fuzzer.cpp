@@ -3,23 +3,12 @@
 // every failed check is the one that the first read outside it makes, and
 // the walk ends within one step per entry.
 #include "archive/table_walk.hpp"
+#include "fuzz/fuzz_check.hpp"
 #include "util/endian.hpp"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
-namespace {
-
-void check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "table walk: %s\n", what);
-        std::abort();
-    }
-}
-
-}  // namespace
-
+using kit::fuzz::check;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kit;
     // The fuzzer's own buffer, exactly as long as the archive: a read past it is a sanitizer finding.
