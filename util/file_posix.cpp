@@ -108,6 +108,18 @@ std::error_code File::read_some(std::span<std::uint8_t> buffer, std::size_t& cou
     return {};
 }
 
+std::error_code File::read_exact_at(std::span<std::uint8_t> buffer, std::uint64_t offset) const {
+    while (!buffer.empty()) {
+        ssize_t got = ::pread(handle_, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return last_error();
+        if (got == 0) return std::make_error_code(std::errc::io_error);
+        buffer = buffer.subspan(static_cast<std::size_t>(got));
+        offset += static_cast<std::uint64_t>(got);
+    }
+    return {};
+}
+
 std::error_code File::write_all(std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
         ssize_t put = ::write(handle_, bytes.data(), bytes.size());

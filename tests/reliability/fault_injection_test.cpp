@@ -83,7 +83,26 @@ std::vector<ReliabilityCase> decompressor_cases() {
 const std::string delta = bytes({0x10, 0x01, 0x01, 0x01});
 const std::string summed = bytes({0x10, 0x11, 0x12, 0x13});
 
+// Large enough to be read in parts at once, one of which fails or ends early.
+const std::string large_delta = sample_text(20 << 20);
+
 const ReliabilityCase replacement_cases[] = {
+    {"undelta",
+     {.name = "read_of_a_part_fails",
+      .args = {"in"},
+      .before = {{"in", large_delta}},
+      .out = undelta_no_file + "in\n",
+      .status = 1,
+      .after = {{"in", large_delta}},
+      .options = {.environment = fault("read", "in", "fail", 1)}}},
+    {"undelta",
+     {.name = "read_of_a_part_ends_early",
+      .args = {"in"},
+      .before = {{"in", large_delta}},
+      .out = undelta_no_file + "in\n",
+      .status = 1,
+      .after = {{"in", large_delta}},
+      .options = {.environment = fault("read", "in", "eof", 1)}}},
     {"undelta",
      {.name = "replacement_close_fails",
       .args = {"in"},

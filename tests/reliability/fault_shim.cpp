@@ -1,7 +1,7 @@
 // Preloaded into a program under test, it makes one of its calls on one file
 // fail (or end the run, or see an early end of file) and logs the calls whose
 // order keeps a result durable. Set by the environment:
-//   KIT_FAULT_CALL    close, read, fsync, rename or fchown
+//   KIT_FAULT_CALL    close, read (pread too), fsync, rename or fchown
 //   KIT_FAULT_FILE    the start of the file's name (its last path part); for
 //                     rename the name renamed from
 //   KIT_FAULT_ACTION  fail (the default: EIO, EPERM for fchown), eof (read
@@ -10,6 +10,7 @@
 //   KIT_FAULT_LOG     a file that gets a line for each fsync and rename
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -66,11 +67,9 @@ Action fault(std::string_view call, std::string_view name) {
     if (setting("KIT_FAULT_CALL") != call) return Action::none;
     const std::string_view prefix = setting("KIT_FAULT_FILE");
     if (prefix.empty() || !name.starts_with(prefix)) return Action::none;
-    static int passed = 0;
-    if (passed < std::atoi(std::string(setting("KIT_FAULT_AFTER")).c_str())) {
-        ++passed;
-        return Action::none;
-    }
+    // Parts of one file may be read by several threads at once.
+    static std::atomic<int> passed = 0;
+    if (passed++ < std::atoi(std::string(setting("KIT_FAULT_AFTER")).c_str())) return Action::none;
     const std::string_view action = setting("KIT_FAULT_ACTION");
     if (action == "eof") return Action::eof;
     if (action == "sigterm") return Action::sigterm;
@@ -94,6 +93,18 @@ int failed(int error) {
 mode_t mode_argument(int flags, std::va_list arguments) {
     return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(arguments, int))
                                                                        : 0;
+}
+
+// A read of either kind, unless it is to fail.
+template <typename Read>
+ssize_t faulted_read(int fd, Read read) {
+    switch (fault("read", name_of(fd))) {
+    case Action::none: break;
+    case Action::fail: return failed(EIO);
+    case Action::eof: return 0;
+    case Action::sigterm: std::raise(SIGTERM); break;
+    }
+    return read();
 }
 
 }  // namespace
@@ -128,14 +139,16 @@ int close(int fd) {
 }
 
 ssize_t read(int fd, void* buffer, std::size_t size) {
-    switch (fault("read", name_of(fd))) {
-    case Action::none: break;
-    case Action::fail: return failed(EIO);
-    case Action::eof: return 0;
-    case Action::sigterm: std::raise(SIGTERM); break;
-    }
-    return real<ssize_t(int, void*, std::size_t)>("read")(fd, buffer, size);
+    return faulted_read(fd, [&] { return real<ssize_t(int, void*, std::size_t)>("read")(fd, buffer, size); });
 }
+
+ssize_t pread(int fd, void* buffer, std::size_t size, off_t offset) {
+    return faulted_read(fd, [&] {
+        return real<ssize_t(int, void*, std::size_t, off_t)>("pread")(fd, buffer, size, offset);
+    });
+}
+
+ssize_t pread64(int fd, void* buffer, std::size_t size, off_t offset) { return pread(fd, buffer, size, offset); }
 
 int fsync(int fd) {
     char line[300];
