@@ -5,12 +5,10 @@
 #include <algorithm>
 #include <cstdlib>
 #ifdef __linux__
-#include <sys/mman.h>
-#include <unistd.h>
+#include "util/parts_at_once.hpp"
 
-#include <atomic>
-#include <system_error>
-#include <thread>
+#include <sys/mman.h>
+
 #include <vector>
 #endif
 
@@ -34,72 +32,29 @@ FileBytes allocate_plain(std::size_t size) {
 // with SIGBUS.
 constexpr std::size_t populate_from = 1 << 20;
 
-// Even taken in one call, the pages of fresh memory are most of the cost of a
-// large read: the kernel zeroes, charges and lists each of them. Parts of at
-// least this size are read at once by threads of their own, each taking its
-// own pages; where measured, four readers read 256 MiB in half the time of one.
-constexpr std::size_t part_size = 8 << 20;
-constexpr unsigned max_readers = 4;
-
-unsigned readers_for(std::size_t size) {
-    const auto cores = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<unsigned>(std::min<std::size_t>({size / part_size, max_readers, cores}));
-}
-
 FileBytes allocate(std::size_t size) {
     if (size < populate_from) return allocate_plain(size);
     // Memory that parts will fill is left to their readers to take.
-    const int populate = readers_for(size) > 1 ? 0 : MAP_POPULATE;
+    const int populate = parts_for(size) > 1 ? 0 : MAP_POPULATE;
     void* bytes = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | populate, -1, 0);
     if (bytes == MAP_FAILED) return nullptr;
     return FileBytes(static_cast<std::uint8_t*>(bytes), FreeFileBytes{size});
 }
 
-// Takes the pages of one part in one call where the kernel can, instead of a fault for each.
-void take_pages(std::span<std::uint8_t> part) {
-#ifdef MADV_POPULATE_WRITE
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto start = reinterpret_cast<std::uintptr_t>(part.data()) / page * page;
-    (void)::madvise(reinterpret_cast<void*>(start), reinterpret_cast<std::uintptr_t>(part.data()) + part.size() - start,
-                    MADV_POPULATE_WRITE);  // a kernel without it faults them in as the read fills them
-#else
-    (void)part;
-#endif
-}
-
-// Fills `bytes` from the start of `file`, its parts at once. The readers
-// start together once all are there: a thread's start waits for the lock on
-// the memory map that taking pages holds. A reader that cannot be started
-// leaves its part to the calling thread.
+// Fills `bytes` from the start of `file`, its parts at once, each reader
+// taking its part's pages in one call where the kernel can instead of a
+// fault for each (a kernel that cannot faults them in as the read fills them).
 std::error_code read_whole(File& file, std::span<std::uint8_t> bytes) {
-    const unsigned parts = readers_for(bytes.size());
+    const unsigned parts = parts_for(bytes.size());
     if (parts <= 1) return file.read_exact(bytes);
     std::vector<std::error_code> errors(parts);
-    auto read_part = [&](unsigned index) {
-        const std::size_t start = bytes.size() / parts * index;
-        const std::size_t end = index + 1 == parts ? bytes.size() : bytes.size() / parts * (index + 1);
+    for_each_part_at_once(bytes.size(), parts, [&](unsigned index, std::size_t start, std::size_t end) {
         const std::span<std::uint8_t> part = bytes.subspan(start, end - start);
-        take_pages(part);
+#ifdef MADV_POPULATE_WRITE
+        (void)::madvise(part.data(), part.size(), MADV_POPULATE_WRITE);
+#endif
         errors[index] = file.read_exact_at(part, start);
-    };
-    {
-        std::atomic<bool> started = false;
-        std::vector<unsigned> own_parts = {0};
-        std::vector<std::jthread> readers;
-        for (unsigned index = 1; index < parts; ++index) {
-            try {
-                readers.emplace_back([&, index] {
-                    started.wait(false);
-                    read_part(index);
-                });
-            } catch (const std::system_error&) {
-                own_parts.push_back(index);
-            }
-        }
-        started = true;
-        started.notify_all();
-        for (const unsigned index : own_parts) read_part(index);
-    }
+    });
     const auto failed = std::find_if(errors.begin(), errors.end(), [](const std::error_code& e) { return bool(e); });
     return failed == errors.end() ? std::error_code{} : *failed;
 }
