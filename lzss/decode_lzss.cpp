@@ -49,7 +49,8 @@ public:
     void advance_to(const std::uint8_t* next) { next_ += next - next_; }
 
 private:
-    static constexpr std::size_t block = 256 * 1024;
+    // As the window's chunk: a small file's program touches few fresh pages.
+    static constexpr std::size_t block = 64 * 1024;
     ByteSource& source_;
     std::uint64_t size_;
     std::uint64_t unread_;

@@ -49,7 +49,9 @@ inline void copy_back(std::uint8_t* target, std::size_t distance) {
 class LzssWindow {
 public:
     static constexpr std::size_t history = 4096;
-    static constexpr std::size_t chunk = 256 * 1024;
+    // Small enough that a program run once per small file touches few fresh pages, and that the chunk is
+    // still in the cache when it is written; larger chunks made neither one file nor a batch faster.
+    static constexpr std::size_t chunk = 64 * 1024;
     // A group that starts just before the end of a chunk writes up to eight references of 18 bytes behind
     // it, the last of which may write copy_extent bytes.
     static constexpr std::size_t slack = 7 * 18 + copy_extent;
