@@ -11,6 +11,9 @@ else()
   install(FILES LICENSE DESTINATION ${kit_doc_dir} RENAME copyright)
   kit_gzip(changelog ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR}/packaging/debian/changelog)
   install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${kit_doc_dir})
+  # The programs are linked whole on purpose (cmake/program.cmake).
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${PROJECT_NAME})
 endif()
 install(FILES README.md LICENSE DESTINATION ${kit_doc_dir})
 

@@ -13,8 +13,15 @@ function(kit_program name)
   add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE kitutil ${arg_LIBS})
   if(NOT WIN32)
-    # Binding the shared C++ runtime costs more than decoding a small file: batches run a program per file.
-    target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
+    # Loading and binding shared libraries costs more than decoding a small file, and batches run a program
+    # per file: the programs are linked whole, still position-independent. Builds with tests bind the C
+    # library, whose calls the fault-injection tests replace by preloading, and a sanitizer's runtime needs
+    # the dynamic loader: those link only the C++ runtime in.
+    if(KIT_BUILD_TESTS OR CMAKE_EXE_LINKER_FLAGS MATCHES "-fsanitize")
+      target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
+    else()
+      target_link_options(${name} PRIVATE -static-pie)
+    endif()
   endif()
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
