@@ -1,5 +1,6 @@
 #include "stream_file/decompress_command.hpp"
 
+#include "stream_file/background_sink.hpp"
 #include "stream_file/file_stream.hpp"
 #include "util/console.hpp"
 #include "util/file.hpp"
@@ -17,6 +18,10 @@ namespace kit {
 namespace {
 
 constexpr const char* credit = "- gamedata kit";
+
+// Outputs from this size on are written on a thread of their own while the decoding goes on; for a small
+// one, starting the thread would cost more than it saves.
+constexpr std::uint32_t background_from = 8 << 20;
 
 void print_size(const char* label, std::uint64_t size) {
     print_format("%s size: %" PRIu64 "(0x%04" PRIX64 ")\n", label, size, size);
@@ -80,8 +85,15 @@ Outcome decompress(const DecompressCommand& command, const std::string& name, Fi
     print_size("original", *original_size);
 
     FileSource source(input);
-    FileSink sink(temp);
-    LzssResult result = decode_lzss(source, compressed_size, sink, *original_size, command.form.addressing);
+    LzssResult result;
+    if (*original_size >= background_from) {
+        BackgroundSink sink(temp);
+        result = decode_lzss(source, compressed_size, sink, *original_size, command.form.addressing);
+        if (const std::error_code error = sink.finish(); !result.write_error) result.write_error = error;
+    } else {
+        FileSink sink(temp);
+        result = decode_lzss(source, compressed_size, sink, *original_size, command.form.addressing);
+    }
     if (result.read_error) {
         print_format("error: can't read %s\n", name.c_str());
         return Outcome::failed;

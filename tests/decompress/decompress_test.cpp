@@ -1,5 +1,5 @@
 #include "stream_file/decompress_command.hpp"
-#include "tests/decompress/literal_stream.hpp"
+#include "tests/support/literal_stream.hpp"
 #include "tests/support/case.hpp"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // runner's own: links, another user's file, a pipe. Nothing is ever written
 // through a planted temporary file, and an input link is replaced by name.
 #include "stream_file/decompress_command.hpp"
-#include "tests/decompress/literal_stream.hpp"
+#include "tests/support/literal_stream.hpp"
 #include "tests/support/case.hpp"
 
 #include <gtest/gtest.h>

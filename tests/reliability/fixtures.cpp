@@ -2,6 +2,7 @@
 
 #include "stream_file/decompress_command.hpp"
 #include "lzss/encode_lzss.hpp"
+#include "tests/support/literal_stream.hpp"
 
 #include <cstdio>
 
@@ -39,12 +40,17 @@ void PrintTo(const ReliabilityCase& test_case, std::ostream* stream) {
     *stream << test_case.program << " " << test_case.run.name;
 }
 
-std::string mlext_input(std::string_view content) {
-    return le32(static_cast<std::uint32_t>(content.size())) + encode(content, LzssAddressing::Relative);
+std::string stream_of(std::string_view content, LzssAddressing addressing, Coding coding) {
+    return coding == Coding::encoded ? encode(content, addressing) : literal_stream(std::string(content));
 }
 
-std::string drext_input(std::string_view content) {
-    return "Lzs1" + be32(static_cast<std::uint32_t>(content.size())) + encode(content, LzssAddressing::Absolute);
+std::string mlext_input(std::string_view content, Coding coding) {
+    return le32(static_cast<std::uint32_t>(content.size())) + stream_of(content, LzssAddressing::Relative, coding);
+}
+
+std::string drext_input(std::string_view content, Coding coding) {
+    return "Lzs1" + be32(static_cast<std::uint32_t>(content.size())) +
+           stream_of(content, LzssAddressing::Absolute, coding);
 }
 
 std::string decompress_banner(std::string_view program) {

@@ -19,9 +19,11 @@ struct ReliabilityCase {
 std::string reliability_case_name(const testing::TestParamInfo<ReliabilityCase>& info);
 void PrintTo(const ReliabilityCase& test_case, std::ostream* stream);
 
-// Inputs of the decompressors, made by the kit's own encoder.
-std::string mlext_input(std::string_view content);
-std::string drext_input(std::string_view content);
+// Inputs of the decompressors, made by the kit's own encoder, or as literals only, which takes no time to make
+// however large the content.
+enum class Coding { encoded, literals };
+std::string mlext_input(std::string_view content, Coding coding = Coding::encoded);
+std::string drext_input(std::string_view content, Coding coding = Coding::encoded);
 
 // What mlext or drext prints for `name`, up to and including the original size.
 std::string decompress_report(std::string_view program, std::string_view name, std::size_t compressed,

@@ -8,25 +8,29 @@
 namespace kit::test {
 namespace {
 
-std::vector<ReliabilityCase> decompressor_cases() {
+// Longer than the decoder's output between writes, so that a write fails after one has gone out. A large one
+// is written on a thread of its own meanwhile, and made of literals only: it takes no time to make.
+std::vector<ReliabilityCase> decompressor_cases(std::size_t length) {
     std::vector<ReliabilityCase> cases;
-    // Longer than the decoder's 256 KiB of output between writes, so that a write fails after one has gone out.
-    const std::string content = sample_text(300000);
+    const std::string content = sample_text(length);
     const auto size = static_cast<std::uint32_t>(content.size());
+    const bool large = length > (1 << 20);
+    const std::string prefix = large ? "large_" : "";
+    const Coding coding = large ? Coding::literals : Coding::encoded;
     for (const std::string program : {"mlext", "drext"}) {
-        const std::string input = program == "mlext" ? mlext_input(content) : drext_input(content);
+        const std::string input = program == "mlext" ? mlext_input(content, coding) : drext_input(content, coding);
         const std::size_t compressed = input.size() - (program == "mlext" ? 4 : 8);
         const std::string report = decompress_report(program, "a.bin", compressed, size);
         const std::string failed = report + "error: can't write tempfile\n";
         cases.push_back({program,
-                         {.name = "result_fits_exactly",
+                         {.name = prefix + "result_fits_exactly",
                           .args = {"a.bin"},
                           .before = {{"a.bin", input}},
                           .out = report + complete,
                           .after = {{"a.bin", content}},
                           .options = {.file_size_limit = size}}});
         cases.push_back({program,
-                         {.name = "one_byte_short_keeps_input",
+                         {.name = prefix + "one_byte_short_keeps_input",
                           .args = {"a.bin"},
                           .before = {{"a.bin", input}},
                           .out = failed,
@@ -34,13 +38,13 @@ std::vector<ReliabilityCase> decompressor_cases() {
                           .after = {{"a.bin", input}},
                           .options = {.file_size_limit = size - 1}}});
         cases.push_back({program,
-                         {.name = "second_write_fails_keeps_input",
+                         {.name = prefix + "later_write_fails_keeps_input",
                           .args = {"a.bin"},
                           .before = {{"a.bin", input}, {"@@TMP@@.DAT", "left from a failed run"}},
                           .out = failed,
                           .status = -4,
                           .after = {{"a.bin", input}},
-                          .options = {.file_size_limit = 256 * 1024 + 1000}}});
+                          .options = {.file_size_limit = size / 2 + 1000}}});
     }
     return cases;
 }
@@ -133,9 +137,18 @@ const ReliabilityCase undelta_cases[] = {
 class WriteFailure : public testing::TestWithParam<ReliabilityCase> {};
 TEST_P(WriteFailure, LosesNoData) { check_case(GetParam().program, GetParam().run); }
 
+// Made here rather than with the other cases, which every test of the program makes.
+TEST(WriteFailure, LargeOutputWrittenMeanwhileLosesNoData) {
+    for (const ReliabilityCase& large : decompressor_cases(std::size_t{9} << 20)) {
+        SCOPED_TRACE(large.run.name);
+        check_case(large.program, large.run);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kvcut, WriteFailure, testing::ValuesIn(kvcut_cases), reliability_case_name);
 INSTANTIATE_TEST_SUITE_P(Mlcut, WriteFailure, testing::ValuesIn(mlcut_cases), reliability_case_name);
-INSTANTIATE_TEST_SUITE_P(Decompressors, WriteFailure, testing::ValuesIn(decompressor_cases()), reliability_case_name);
+INSTANTIATE_TEST_SUITE_P(Decompressors, WriteFailure, testing::ValuesIn(decompressor_cases(300000)),
+                         reliability_case_name);
 INSTANTIATE_TEST_SUITE_P(Undelta, WriteFailure, testing::ValuesIn(undelta_cases), reliability_case_name);
 
 }  // namespace
