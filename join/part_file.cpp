@@ -2,6 +2,8 @@
 
 #include "util/os_error.hpp"
 
+#include <algorithm>
+
 namespace kit {
 namespace {
 
@@ -9,7 +11,18 @@ std::string cannot_read(std::error_code error) { return "cannot read: " + os_err
 
 }  // namespace
 
-std::optional<std::string> read_part(const std::string& path, const FileStatus& seen, std::span<std::uint8_t> slot) {
+std::error_code read_blocks(File& file, std::uint64_t count, std::span<std::uint8_t> buffer, const TakeBlock& take) {
+    while (count > 0) {
+        const auto block = buffer.first(static_cast<std::size_t>(std::min<std::uint64_t>(count, buffer.size())));
+        if (auto error = file.read_exact(block)) return error;
+        if (take) take(block);
+        count -= block.size();
+    }
+    return {};
+}
+
+std::optional<std::string> read_part(const std::string& path, const FileStatus& seen, std::span<std::uint8_t> buffer,
+                                     const TakeBlock& take) {
     const std::string changed = "changed while it was read";
     std::error_code error;
     File file = File::open_read(path, error);
@@ -17,13 +30,41 @@ std::optional<std::string> read_part(const std::string& path, const FileStatus& 
     // Checked on the open file: another file put in its place meanwhile (or a pipe) is never read.
     FileStatus status;
     if ((error = file.status(status))) return cannot_read(error);
-    if (!status.regular || status.identity != seen.identity || status.size != slot.size()) return changed;
-    if ((error = file.read_exact(slot))) return cannot_read(error);
+    if (!status.regular || status.identity != seen.identity || status.size != seen.size) return changed;
+    if ((error = read_blocks(file, seen.size, buffer, take))) return cannot_read(error);
     std::uint8_t extra = 0;
     std::size_t count = 0;
     if ((error = file.read_some({&extra, 1}, count))) return cannot_read(error);
     if (count != 0) return changed;
     return std::nullopt;
+}
+
+std::error_code FileInBlocks::open(const std::string& path, std::uint64_t max_size) {
+    std::error_code error;
+    file_ = File::open_read(path, error);
+    if (error) return error;
+    FileStatus status;
+    if ((error = file_.status(status))) return error;
+    if (status.size > max_size) return std::make_error_code(std::errc::file_too_large);
+    size_ = status.size;
+    position_ = 0;
+    return {};
+}
+
+std::error_code FileInBlocks::read(std::uint64_t count, std::span<std::uint8_t> buffer, const TakeBlock& take) {
+    count = std::min(count, size_ - position_);
+    if (auto error = read_blocks(file_, count, buffer, take)) return error;
+    position_ += count;
+    return {};
+}
+
+std::error_code FileInBlocks::finish(std::span<std::uint8_t> buffer, const TakeBlock& take) {
+    if (auto error = read(size_ - position_, buffer, take)) return error;
+    // A read that meets a cut in the file may take zeros for what was there, and still count every byte.
+    FileStatus after;
+    if (auto error = file_.status(after)) return error;
+    if (after.size != size_) return std::make_error_code(std::errc::io_error);
+    return {};
 }
 
 }  // namespace kit

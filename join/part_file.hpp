@@ -2,17 +2,53 @@
 
 #include "util/file.hpp"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
 
 namespace kit {
 
-// Reads the plain file at `path`, as path_status found it (`seen`), straight into its place in a result:
-// `slot` is exactly as long as the file was. Gives the failure's text ("cannot read: ..." or that the file
-// changed since it was looked at), or nothing when every byte is in place.
+// Large enough that a read or a write costs little more than its bytes, small enough that a block stays in the
+// processor's cache while it is checked and written out.
+inline constexpr std::size_t block_size = 256 * 1024;
+
+// Takes the bytes of a file as they are read, one block at a time; the block is overwritten by the next.
+using TakeBlock = std::function<void(std::span<const std::uint8_t>)>;
+
+// Reads the next `count` bytes of `file` through `buffer`, handing each block to `take`, or to nothing when
+// `take` is empty. A file that ends first fails with std::errc::io_error.
+[[nodiscard]] std::error_code read_blocks(File& file, std::uint64_t count, std::span<std::uint8_t> buffer,
+                                          const TakeBlock& take);
+
+// Reads the plain file at `path`, as path_status found it (`seen`), through `buffer`, handing each block to `take`.
+// Gives the failure's text ("cannot read: ..." or that the file changed since it was looked at), or nothing when
+// every byte it held then, and no other, went to `take`.
 [[nodiscard]] std::optional<std::string> read_part(const std::string& path, const FileStatus& seen,
-                                                   std::span<std::uint8_t> slot);
+                                                   std::span<std::uint8_t> buffer, const TakeBlock& take);
+
+// A file read from its start in blocks, as read_file reads it whole: never past the size it had when opened, and
+// one whose size is another after the reading fails with std::errc::io_error.
+class FileInBlocks {
+public:
+    // Opens the file at `path`; one larger than `max_size` fails with std::errc::file_too_large.
+    [[nodiscard]] std::error_code open(const std::string& path, std::uint64_t max_size);
+
+    [[nodiscard]] std::uint64_t size() const { return size_; }
+    [[nodiscard]] std::uint64_t position() const { return position_; }
+
+    // The next `count` bytes (at most those left), as read_blocks reads them.
+    [[nodiscard]] std::error_code read(std::uint64_t count, std::span<std::uint8_t> buffer, const TakeBlock& take);
+    // Reads what is left, then makes sure the file still has the size it was opened with.
+    [[nodiscard]] std::error_code finish(std::span<std::uint8_t> buffer, const TakeBlock& take);
+
+private:
+    File file_;
+    std::uint64_t size_ = 0;
+    std::uint64_t position_ = 0;
+};
 
 }  // namespace kit

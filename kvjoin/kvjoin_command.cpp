@@ -1,19 +1,16 @@
 #include "kvjoin/kvjoin_command.hpp"
 
+#include "join/joined_result.hpp"
 #include "join/part_file.hpp"
-#include "join/publish.hpp"
 #include "kvcut/listing.hpp"
 #include "kvcut/split.hpp"
 #include "kvjoin/pieces_present.hpp"
+#include "kvjoin/signature_scan.hpp"
 #include "util/os_error.hpp"
 #include "util/program_options.hpp"
-#include "util/read_file.hpp"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <limits>
-#include <new>
 #include <optional>
 #include <vector>
 
@@ -64,7 +61,8 @@ struct OldContainer {
     unsigned pieces = 0;
 };
 
-OldContainer read_old_container(const std::string& name) {
+// Reads the old container block by block through `buffer`, counting its pieces as kvcut would cut them.
+OldContainer read_old_container(const std::string& name, std::span<std::uint8_t> buffer) {
     OldContainer old;
     FileStatus status;
     if (auto error = path_status(name, status)) {
@@ -72,15 +70,23 @@ OldContainer read_old_container(const std::string& name) {
         throw Refusal{name, "cannot read: " + os_error_text(error)};
     }
     if (!status.regular) throw Refusal{name, "not a plain file"};
-    FileData data;
-    if (auto error = read_file(name, max_result_size, data)) {
-        throw Refusal{name, "cannot read: " + os_error_text(error)};
+    std::optional<std::uint64_t> first;  // the first piece's start
+    SignatureScan scan;
+    const auto count = [&](std::uint64_t position) {
+        if (!first) first = position;
+        ++old.pieces;
+    };
+    FileInBlocks file;
+    std::error_code error = file.open(name, max_result_size);
+    if (!error) {
+        error = file.finish(buffer, [&](std::span<const std::uint8_t> block) {
+            if (!first) old.prefix.insert(old.prefix.end(), block.begin(), block.end());
+            scan.feed(block, count);
+        });
     }
+    if (error) throw Refusal{name, "cannot read: " + os_error_text(error)};
+    if (first) old.prefix.resize(static_cast<std::size_t>(*first));
     old.status = status;
-    const auto first = find_piece(data.span(), 0);
-    const auto prefix = data.span().first(first ? first->start : data.size);
-    old.prefix.assign(prefix.begin(), prefix.end());
-    for (auto piece = first; piece; piece = find_piece(data.span(), piece->end())) ++old.pieces;
     return old;
 }
 
@@ -122,23 +128,50 @@ unsigned count_pieces(const Options& options, const OldContainer& old) {
     return count;
 }
 
-// Checks each piece's bytes in the result: a piece that kvcut would not cut back out of it is refused.
-void check_piece(const std::string& name, std::span<const std::uint8_t> bytes) {
-    const auto piece = find_piece(bytes, 0);
-    if (!piece || piece->start != 0) throw Refusal{name, "does not begin with \"Lzs1\""};
-    if (piece->length != bytes.size()) throw Refusal{name, "holds a second \"Lzs1\" at offset " + hex(piece->length)};
-}
+// Watches the signatures of the result as it is written: each piece must begin with one and hold no other, else
+// the container would not cut into the same pieces.
+class PieceCheck {
+public:
+    explicit PieceCheck(std::span<const Piece> layout) : layout_(layout) {}
 
-std::unique_ptr<std::uint8_t[]> allocate(std::size_t size, const std::string& container) {
-    try {
-        return std::make_unique_for_overwrite<std::uint8_t[]>(size);
-    } catch (const std::bad_alloc&) {
-        throw Refusal{container, "not enough memory for the result"};
+    // The bytes of the result from its start on, piece `index` (of the name `name`) being the one they come from.
+    void feed(std::span<const std::uint8_t> bytes, unsigned index, const std::string& name) {
+        scan_.feed(bytes, [&](std::uint64_t position) {
+            const Piece& piece = layout_[index];
+            if (position < piece.start) {
+                // Across the end of the part before, which the checks of single parts do not see.
+                astray_ = true;
+            } else if (position == piece.start) {
+                begun_ = index;
+            } else if (begun_ != index) {
+                throw Refusal{name, "does not begin with \"Lzs1\""};
+            } else {
+                throw Refusal{name, "holds a second \"Lzs1\" at offset " + hex(static_cast<std::uint32_t>(position - piece.start))};
+            }
+        });
     }
-}
+
+    // After the last byte of piece `index`.
+    void end_piece(unsigned index, const std::string& name) const {
+        if (begun_ != index) throw Refusal{name, "does not begin with \"Lzs1\""};
+    }
+
+    // After the last piece: whether the result, cut again as kvcut cuts it, gives back exactly the pieces of the
+    // layout. Every signature found is a piece's start, or it straddles the end of a part; and since "Lzs1" has no
+    // border, none can straddle into a part that begins with it. So this holds once every piece passed its own
+    // checks, and stays as the proof of it.
+    [[nodiscard]] bool cuts_into_its_pieces() const { return !astray_; }
+
+private:
+    std::span<const Piece> layout_;
+    SignatureScan scan_;
+    std::optional<unsigned> begun_;  // the last piece found to begin with a signature
+    bool astray_ = false;
+};
 
 int join(const Options& options) {
-    const OldContainer old = read_old_container(options.container);
+    std::vector<std::uint8_t> buffer(block_size);
+    const OldContainer old = read_old_container(options.container, buffer);
     const unsigned count = count_pieces(options, old);
 
     std::vector<FileStatus> statuses(count);
@@ -160,29 +193,28 @@ int join(const Options& options) {
         size += statuses[index].size;
     }
 
-    // Each piece is read straight into its place, so the result is the only copy in memory.
-    const auto bytes = allocate(static_cast<std::size_t>(size), options.container);
-    const std::span<std::uint8_t> result(bytes.get(), static_cast<std::size_t>(size));
-    std::copy(old.prefix.begin(), old.prefix.end(), result.begin());
+    // Each piece goes through the buffer, checked, straight into the result file: no copy of the whole is held.
+    JoinedResult result(options.container, old.status);
+    PieceCheck check(layout);
     std::string listing(listing_header);
     listing += listing_rule;
+    check.feed(old.prefix, 0, piece_name(0));
+    result.write(old.prefix);
     for (unsigned index = 0; index < count; ++index) {
         const std::string name = piece_name(index);
-        const auto slot = result.subspan(layout[index].start, layout[index].length);
-        if (auto failure = read_part(name, statuses[index], slot)) throw Refusal{name, *failure};
-        check_piece(name, slot);
+        const auto failure = read_part(name, statuses[index], buffer, [&](std::span<const std::uint8_t> block) {
+            check.feed(block, index, name);
+            result.write(block);
+        });
+        if (failure) throw Refusal{name, *failure};
+        check.end_piece(index, name);
         listing += piece_line(layout[index], name);
     }
     listing += listing_rule;
-
-    // Cut again as kvcut cuts it, the result must give back exactly these pieces.
-    std::vector<Piece> cut;
-    for (auto piece = find_piece(result, 0); piece; piece = find_piece(result, piece->end())) cut.push_back(*piece);
-    if (cut != layout) {
+    if (!check.cuts_into_its_pieces()) {
         throw Refusal{options.container, "the result does not cut into its pieces; nothing was written"};
     }
-
-    return publish(listing, options.container, old.status, result) ? 0 : failed_status;
+    return result.publish(listing) ? 0 : failed_status;
 }
 
 }  // namespace

@@ -29,13 +29,16 @@ std::uint64_t padded(std::uint64_t end, std::uint32_t pad) { return (end + pad -
 
 }  // namespace
 
-std::variant<ArchiveTemplate, TemplateRefusal> read_template(std::span<const std::uint8_t> archive) {
+TemplateRead read_template(std::span<const std::uint8_t> head, std::uint64_t archive_size) {
     ArchiveTemplate plan;
-    TableWalk walk(archive);
+    // Every read of the walk that passes its checks on the head passes them on the whole archive too, and reads
+    // the same bytes; only one that leaves the head may still lie inside the archive.
+    TableWalk walk(head);
     std::uint32_t previous_start = 0;
     for (;;) {
         const TableStep step = walk.next();
         if (std::holds_alternative<BoundsCheck>(step)) {
+            if (head.size() < archive_size) return ShortHead{};
             return TemplateRefusal{std::nullopt, "its table runs past the end of the archive"};
         }
         const auto* member = std::get_if<TableMember>(&step);
@@ -49,8 +52,8 @@ std::variant<ArchiveTemplate, TemplateRefusal> read_template(std::span<const std
         plan.data_end = member->end;
     }
     plan.table_end = plan.members.size() * entry_size + entry_size;
-    if (plan.members.empty()) plan.data_end = load_le32(archive.data() + offset_field);
-    plan.data_start = plan.members.empty() ? plan.data_end : load_le32(archive.data() + offset_field);
+    if (plan.members.empty()) plan.data_end = load_le32(head.data() + offset_field);
+    plan.data_start = plan.members.empty() ? plan.data_end : load_le32(head.data() + offset_field);
     if (plan.data_start < plan.table_end) {
         auto refusal = "starts at " + hex(plan.data_start) + ", inside the table, so it cannot be rebuilt";
         if (plan.members.empty()) return TemplateRefusal{std::nullopt, "its end offset lies inside the table"};
@@ -59,14 +62,14 @@ std::variant<ArchiveTemplate, TemplateRefusal> read_template(std::span<const std
     if (plan.data_end < previous_start) {
         return TemplateRefusal{std::nullopt, "its end offset " + hex(plan.data_end) + " lies before its last member"};
     }
-    if (plan.data_end > archive.size()) {
+    if (plan.data_end > archive_size) {
         return TemplateRefusal{std::nullopt, "its end offset " + hex(plan.data_end) + " lies beyond the archive"};
     }
     return plan;
 }
 
 std::optional<ArchiveLayout> lay_out(const ArchiveTemplate& plan, std::span<const std::uint64_t> sizes,
-                                     std::uint32_t pad, std::size_t template_size) {
+                                     std::uint32_t pad, std::uint64_t template_size) {
     constexpr std::uint64_t limit = std::numeric_limits<std::uint32_t>::max();
     ArchiveLayout layout;
     std::uint64_t at = plan.data_start;
@@ -83,28 +86,28 @@ std::optional<ArchiveLayout> lay_out(const ArchiveTemplate& plan, std::span<cons
     return layout;
 }
 
-void assemble(std::span<const std::uint8_t> archive, const ArchiveTemplate& plan, const ArchiveLayout& layout,
-              std::span<const std::uint64_t> sizes, std::span<std::uint8_t> result) {
-    std::memcpy(result.data(), archive.data(), plan.data_start);
+std::vector<std::uint8_t> new_table(std::span<const std::uint8_t> head, const ArchiveTemplate& plan,
+                                    const ArchiveLayout& layout) {
+    std::vector<std::uint8_t> table(head.begin(), head.begin() + plan.data_start);
     for (std::size_t i = 0; i < plan.members.size(); ++i) {
-        store_le32(result.data() + plan.members[i].entry + offset_field, layout.starts[i]);
-        const std::size_t end = i + 1 < plan.members.size() ? layout.starts[i + 1] : layout.data_end;
-        const std::size_t data_end = layout.starts[i] + static_cast<std::size_t>(sizes[i]);
-        std::fill(result.data() + data_end, result.data() + end, std::uint8_t{0});
+        store_le32(table.data() + plan.members[i].entry + offset_field, layout.starts[i]);
     }
-    store_le32(result.data() + plan.table_end - entry_size + offset_field, layout.data_end);
-    std::memcpy(result.data() + layout.data_end, archive.data() + plan.data_end, archive.size() - plan.data_end);
+    store_le32(table.data() + plan.table_end - entry_size + offset_field, layout.data_end);
+    return table;
 }
 
-std::span<std::uint8_t> member_slot(std::span<std::uint8_t> result, const ArchiveLayout& layout,
-                                    std::span<const std::uint64_t> sizes, std::size_t index) {
-    return result.subspan(layout.starts[index], static_cast<std::size_t>(sizes[index]));
+std::uint64_t padding_after(const ArchiveLayout& layout, std::span<const std::uint64_t> sizes, std::size_t index) {
+    const std::uint64_t end = index + 1 < layout.starts.size() ? layout.starts[index + 1] : layout.data_end;
+    return end - layout.starts[index] - sizes[index];
 }
 
-std::optional<std::string> cut_listing(std::span<const std::uint8_t> result, const ArchiveTemplate& plan,
+std::optional<std::string> cut_listing(std::span<const std::uint8_t> table, const ArchiveTemplate& plan,
                                        const ArchiveLayout& layout, std::string& stray) {
+    // Walked on the table alone, the result's walk reads what it reads on the whole result: the entries lie in it,
+    // the names are the template's and the walk ends where the template's ended. The members' bytes play no part,
+    // so checking the table and the layout's bounds is cutting the whole again.
     std::string listing;
-    TableWalk walk(result);
+    TableWalk walk(table);
     for (std::size_t i = 0;; ++i) {
         const TableStep step = walk.next();
         const auto* member = std::get_if<TableMember>(&step);
@@ -115,8 +118,10 @@ std::optional<std::string> cut_listing(std::span<const std::uint8_t> result, con
         }
         stray = i < plan.members.size() ? std::string(plan.members[i].name) : std::string(member->name);
         const std::uint32_t end = i + 1 < plan.members.size() ? layout.starts[i + 1] : layout.data_end;
+        // mlcut writes a member only when its bytes lie inside the archive, as TableWalk finds them.
+        const bool inside = member->start < layout.size && member->start <= member->end && member->end <= layout.size;
         if (i >= plan.members.size() || member->name != plan.members[i].name || member->start != layout.starts[i] ||
-            member->end != end || !member->data) {
+            member->end != end || !inside) {
             return std::nullopt;
         }
         listing += offsets_line(*member);

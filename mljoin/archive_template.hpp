@@ -31,8 +31,14 @@ struct TemplateRefusal {
     std::string text;
 };
 
-// Reads the template of an archive of at most 2^32 - 1 bytes, reading nothing outside it.
-[[nodiscard]] std::variant<ArchiveTemplate, TemplateRefusal> read_template(std::span<const std::uint8_t> archive);
+// The head given does not hold the whole table: a longer one is needed.
+struct ShortHead {};
+
+using TemplateRead = std::variant<ArchiveTemplate, TemplateRefusal, ShortHead>;
+
+// Reads the template of an archive of `archive_size` bytes, at most 2^32 - 1, from its first bytes (`head`),
+// reading nothing outside them; the whole archive gives no ShortHead. The names point into the head.
+[[nodiscard]] TemplateRead read_template(std::span<const std::uint8_t> head, std::uint64_t archive_size);
 
 // Where the members go in the rebuilt archive, given their sizes: one after another from the template's
 // data_start, each followed by zero bytes up to a multiple of `pad` (1: none). Nothing when the result
@@ -43,21 +49,24 @@ struct ArchiveLayout {
     std::size_t size = 0;
 };
 [[nodiscard]] std::optional<ArchiveLayout> lay_out(const ArchiveTemplate& plan, std::span<const std::uint64_t> sizes,
-                                                   std::uint32_t pad, std::size_t template_size);
+                                                   std::uint32_t pad, std::uint64_t template_size);
 
-// Fills `result` (layout.size bytes) with everything but the members' own bytes: the template's table with the
-// new offsets, the bytes before the first member, the padding and the tail.
-void assemble(std::span<const std::uint8_t> archive, const ArchiveTemplate& plan, const ArchiveLayout& layout,
-              std::span<const std::uint64_t> sizes, std::span<std::uint8_t> result);
+// The rebuilt archive runs: new_table, then each member's bytes followed by padding_after zero bytes, then the
+// template's tail (its bytes from data_end on).
 
-// The member bytes of member `index` in the assembled result.
-[[nodiscard]] std::span<std::uint8_t> member_slot(std::span<std::uint8_t> result, const ArchiveLayout& layout,
-                                                  std::span<const std::uint64_t> sizes, std::size_t index);
+// The rebuilt archive up to its first member: the template's head up to data_start (which it must hold), with the
+// layout's offsets in the table.
+[[nodiscard]] std::vector<std::uint8_t> new_table(std::span<const std::uint8_t> head, const ArchiveTemplate& plan,
+                                                  const ArchiveLayout& layout);
 
-// The listing mlcut would print for `result`, provided that cutting it gives back exactly the members of the
-// layout under the template's names; nothing otherwise, and the name of the first member that does not
-// come back in `stray` (empty when the table itself does not).
-[[nodiscard]] std::optional<std::string> cut_listing(std::span<const std::uint8_t> result, const ArchiveTemplate& plan,
+// The zero bytes that follow member `index` in the rebuilt archive.
+[[nodiscard]] std::uint64_t padding_after(const ArchiveLayout& layout, std::span<const std::uint64_t> sizes,
+                                          std::size_t index);
+
+// The listing mlcut would print for the rebuilt archive that begins with `table` (from new_table), provided that
+// cutting it gives back exactly the members of the layout under the template's names; nothing otherwise, and the
+// name of the first member that does not come back in `stray` (empty when the table itself does not).
+[[nodiscard]] std::optional<std::string> cut_listing(std::span<const std::uint8_t> table, const ArchiveTemplate& plan,
                                                      const ArchiveLayout& layout, std::string& stray);
 
 }  // namespace kit

@@ -2,19 +2,18 @@
 
 #include "archive/member_name.hpp"
 #include "archive/utf8.hpp"
+#include "join/joined_result.hpp"
 #include "join/part_file.hpp"
-#include "join/publish.hpp"
 #include "mljoin/archive_template.hpp"
 #include "util/named_files.hpp"
 #include "util/os_error.hpp"
 #include "util/program_options.hpp"
-#include "util/read_file.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <limits>
-#include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -125,53 +124,90 @@ void check_sources(std::vector<Source>& sources, std::span<const FileIdentity> a
     }
 }
 
-// Builds the archive from `archive` as its template and the sources, checks that it cuts back into them, and
-// puts it at `target` with its listing.
-bool rebuild(std::span<const std::uint8_t> archive, const ArchiveTemplate& plan, std::vector<Source>& sources,
-             std::uint32_t pad, const std::string& target, const std::optional<FileStatus>& existing,
+// What an archive is rebuilt from besides its members: its first bytes, table included, and the file the rest
+// comes from (none for a new archive, which is all table).
+struct TemplateBytes {
+    std::vector<std::uint8_t> head;
+    std::uint64_t size = 0;  // of the whole template
+    FileInBlocks* file = nullptr;  // read up to the end of the head
+};
+
+std::string cannot_read(std::error_code error) { return "cannot read: " + os_error_text(error); }
+
+// Builds the archive from its template and the sources, checks that it cuts back into them, and puts it at
+// `target` with its listing. The members go through a buffer from their files straight into the result.
+bool rebuild(TemplateBytes& from, const ArchiveTemplate& plan, std::vector<Source>& sources, std::uint32_t pad,
+             const std::string& target, const std::optional<FileStatus>& existing,
              std::span<const FileIdentity> archives) {
     check_sources(sources, archives);
     std::vector<std::uint64_t> sizes;
     for (const Source& source : sources) sizes.push_back(source.status.size);
-    const auto layout = lay_out(plan, sizes, pad, archive.size());
+    const auto layout = lay_out(plan, sizes, pad, from.size);
     if (!layout) throw Refusal{"the result would be 4 GiB or larger"};
-    std::unique_ptr<std::uint8_t[]> bytes;
-    try {
-        bytes = std::make_unique_for_overwrite<std::uint8_t[]>(layout->size);
-    } catch (const std::bad_alloc&) {
-        throw Refusal{"not enough memory for the result"};
-    }
-    const std::span<std::uint8_t> result(bytes.get(), layout->size);
-    assemble(archive, plan, *layout, sizes, result);
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-        if (auto failure = read_part(sources[i].path, sources[i].status, member_slot(result, *layout, sizes, i))) {
-            throw member_refusal(sources[i].name, file_text(sources[i], *failure));
-        }
-    }
+    const std::vector<std::uint8_t> table = new_table(from.head, plan, *layout);
     std::string stray;
-    const auto listing = cut_listing(result, plan, *layout, stray);
+    const auto listing = cut_listing(table, plan, *layout, stray);
     if (!listing && !stray.empty()) {
         throw member_refusal(stray, "would not cut back out of the result (an empty member at its very end?)");
     }
     if (!listing) throw Refusal{"the result does not cut back into its members"};
-    return publish(*listing, target, existing, result);
+
+    JoinedResult result(target, existing);
+    const auto write = [&](std::span<const std::uint8_t> block) { result.write(block); };
+    std::vector<std::uint8_t> buffer(block_size);
+    result.write(table);
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        if (auto failure = read_part(sources[i].path, sources[i].status, buffer, write)) {
+            throw member_refusal(sources[i].name, file_text(sources[i], *failure));
+        }
+        result.write_zeros(padding_after(*layout, sizes, i));
+    }
+    // The tail: what of it the head holds, then the rest of the file past the old members.
+    result.write(std::span(from.head).subspan(std::min<std::size_t>(from.head.size(), plan.data_end)));
+    if (from.file) {
+        std::error_code error;
+        if (from.file->position() < plan.data_end) error = from.file->read(plan.data_end - from.file->position(), buffer, {});
+        if (!error) error = from.file->finish(buffer, write);
+        if (error) throw Refusal{cannot_read(error)};
+    }
+    return result.publish(*listing);
 }
 
 bool rebuild_archive(const std::string& name, const FileStatus& status, std::uint32_t pad,
                      std::span<const FileIdentity> archives) {
-    FileData data;
-    if (auto error = read_file(name, std::numeric_limits<std::uint32_t>::max(), data)) {
-        throw Refusal{"cannot read: " + os_error_text(error)};
+    FileInBlocks file;
+    if (auto error = file.open(name, std::numeric_limits<std::uint32_t>::max())) throw Refusal{cannot_read(error)};
+    TemplateBytes from{{}, file.size(), &file};
+    // The table is read first, as far as it goes, and then the bytes up to the first member; the members' old bytes
+    // are passed over later, and the tail read after them.
+    std::vector<std::uint8_t> buffer(block_size);
+    const auto append = [&](std::span<const std::uint8_t> block) {
+        from.head.insert(from.head.end(), block.begin(), block.end());
+    };
+    const auto read_more = [&](std::uint64_t count) {
+        if (auto error = file.read(count, buffer, append)) throw Refusal{cannot_read(error)};
+    };
+    read_more(block_size);
+    for (;;) {
+        const auto read = read_template(from.head, from.size);
+        if (std::holds_alternative<ShortHead>(read)) {
+            read_more(from.head.size());
+            continue;
+        }
+        if (const auto* refusal = std::get_if<TemplateRefusal>(&read)) {
+            if (refusal->member) throw member_refusal(*refusal->member, refusal->text);
+            throw Refusal{refusal->text};
+        }
+        const auto& plan = std::get<ArchiveTemplate>(read);
+        if (from.head.size() < plan.data_start) {
+            // The names point into the head: it is read again once it holds everything up to the first member.
+            read_more(plan.data_start - from.head.size());
+            continue;
+        }
+        std::vector<Source> sources;
+        for (const auto& member : plan.members) sources.push_back({member.name, std::string(member.name), {}});
+        return rebuild(from, plan, sources, pad, name, status, archives);
     }
-    const auto read = read_template(data.span());
-    if (const auto* refusal = std::get_if<TemplateRefusal>(&read)) {
-        if (refusal->member) throw member_refusal(*refusal->member, refusal->text);
-        throw Refusal{refusal->text};
-    }
-    const auto& plan = std::get<ArchiveTemplate>(read);
-    std::vector<Source> sources;
-    for (const auto& member : plan.members) sources.push_back({member.name, std::string(member.name), {}});
-    return rebuild(data.span(), plan, sources, pad, name, status, archives);
 }
 
 // A file's name without its folder.
@@ -204,9 +240,10 @@ bool make_archive(const std::string& target, std::span<const std::string> files,
     for (std::size_t i = 0; i <= files.size(); ++i) {
         for (std::size_t b = 0; b < 4; ++b) table[i * 16 + 12 + b] = static_cast<std::uint8_t>(table_size >> (8 * b));
     }
-    const auto read = read_template(table);
+    TemplateBytes from{std::move(table), table_size, nullptr};
+    const auto read = read_template(from.head, from.size);
     const auto& plan = std::get<ArchiveTemplate>(read);
-    return rebuild(table, plan, sources, pad, target, std::nullopt, {});
+    return rebuild(from, plan, sources, pad, target, std::nullopt, {});
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+#include "join/joined_result.hpp"
+
+#include "util/console.hpp"
+#include "util/os_error.hpp"
+#include "util/program_options.hpp"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace kit {
+
+JoinedResult::JoinedResult(std::string target, const std::optional<FileStatus>& existing)
+    : target_(std::move(target)), file_(ResultFile::open(target_, existing, error_)) {}
+
+void JoinedResult::write(std::span<const std::uint8_t> bytes) {
+    if (!error_) error_ = file_->write_all(bytes);
+}
+
+void JoinedResult::write_zeros(std::uint64_t count) {
+    static constexpr std::array<std::uint8_t, 4096> zeros{};
+    while (count > 0 && !error_) {
+        const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(count, zeros.size()));
+        write(std::span(zeros).first(size));
+        count -= size;
+    }
+}
+
+bool JoinedResult::publish(std::string_view listing) {
+    print(listing);
+    if (!flush_console()) return false;
+    if (!error_) error_ = file_->commit();
+    if (error_) {
+        print_file_line(target_, "cannot write: " + os_error_text(error_));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kit
