@@ -3,13 +3,20 @@
 #include "util/os_error.hpp"
 
 #include <algorithm>
+#include <new>
 
 namespace kit {
 namespace {
 
 std::string cannot_read(std::error_code error) { return "cannot read: " + os_error_text(error); }
 
+constexpr std::align_val_t page_alignment{4096};
+
 }  // namespace
+
+BlockBuffer::BlockBuffer() : bytes_(static_cast<std::uint8_t*>(::operator new(block_size, page_alignment))) {}
+
+void BlockBuffer::Free::operator()(std::uint8_t* bytes) const { ::operator delete(bytes, page_alignment); }
 
 std::error_code read_blocks(File& file, std::uint64_t count, std::span<std::uint8_t> buffer, const TakeBlock& take) {
     while (count > 0) {
@@ -58,8 +65,7 @@ std::error_code FileInBlocks::read(std::uint64_t count, std::span<std::uint8_t> 
     return {};
 }
 
-std::error_code FileInBlocks::finish(std::span<std::uint8_t> buffer, const TakeBlock& take) {
-    if (auto error = read(size_ - position_, buffer, take)) return error;
+std::error_code FileInBlocks::check_unchanged() const {
     // A read that meets a cut in the file may take zeros for what was there, and still count every byte.
     FileStatus after;
     if (auto error = file_.status(after)) return error;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,6 +16,22 @@ namespace kit {
 // Large enough that a read or a write costs little more than its bytes, small enough that a block stays in the
 // processor's cache while it is checked and written out.
 inline constexpr std::size_t block_size = 256 * 1024;
+
+// The buffer that the bytes of a result go through, block_size bytes at the start of a page. The kernel's copies
+// between a file's pages and a buffer that starts a few bytes into a page (as memory from malloc does) ran at a
+// third of their speed where measured: reading 256 MiB took 0.11 s against 0.03 s.
+class BlockBuffer {
+public:
+    BlockBuffer();
+
+    [[nodiscard]] std::span<std::uint8_t> span() { return {bytes_.get(), block_size}; }
+
+private:
+    struct Free {
+        void operator()(std::uint8_t* bytes) const;
+    };
+    std::unique_ptr<std::uint8_t[], Free> bytes_;
+};
 
 // Takes the bytes of a file as they are read, one block at a time; the block is overwritten by the next.
 using TakeBlock = std::function<void(std::span<const std::uint8_t>)>;
@@ -42,8 +59,8 @@ public:
 
     // The next `count` bytes (at most those left), as read_blocks reads them.
     [[nodiscard]] std::error_code read(std::uint64_t count, std::span<std::uint8_t> buffer, const TakeBlock& take);
-    // Reads what is left, then makes sure the file still has the size it was opened with.
-    [[nodiscard]] std::error_code finish(std::span<std::uint8_t> buffer, const TakeBlock& take);
+    // Whether the file still has the size it was opened with, after the reading.
+    [[nodiscard]] std::error_code check_unchanged() const;
 
 private:
     File file_;

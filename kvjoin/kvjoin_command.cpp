@@ -79,11 +79,12 @@ OldContainer read_old_container(const std::string& name, std::span<std::uint8_t>
     FileInBlocks file;
     std::error_code error = file.open(name, max_result_size);
     if (!error) {
-        error = file.finish(buffer, [&](std::span<const std::uint8_t> block) {
+        error = file.read(file.size(), buffer, [&](std::span<const std::uint8_t> block) {
             if (!first) old.prefix.insert(old.prefix.end(), block.begin(), block.end());
             scan.feed(block, count);
         });
     }
+    if (!error) error = file.check_unchanged();
     if (error) throw Refusal{name, "cannot read: " + os_error_text(error)};
     if (first) old.prefix.resize(static_cast<std::size_t>(*first));
     old.status = status;
@@ -170,8 +171,8 @@ private:
 };
 
 int join(const Options& options) {
-    std::vector<std::uint8_t> buffer(block_size);
-    const OldContainer old = read_old_container(options.container, buffer);
+    BlockBuffer buffer;
+    const OldContainer old = read_old_container(options.container, buffer.span());
     const unsigned count = count_pieces(options, old);
 
     std::vector<FileStatus> statuses(count);
@@ -202,7 +203,7 @@ int join(const Options& options) {
     result.write(old.prefix);
     for (unsigned index = 0; index < count; ++index) {
         const std::string name = piece_name(index);
-        const auto failure = read_part(name, statuses[index], buffer, [&](std::span<const std::uint8_t> block) {
+        const auto failure = read_part(name, statuses[index], buffer.span(), [&](std::span<const std::uint8_t> block) {
             check.feed(block, index, name);
             result.write(block);
         });

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -79,14 +80,15 @@ Refusal member_refusal(std::string_view name, std::string_view text) {
     return {"member " + shown + ": " + std::string(text)};
 }
 
-// Two names of one file here: the same bytes, or on Windows the same but for case.
-bool same_name(std::string_view a, std::string_view b) {
+// A name as the file system here tells names apart: on Windows regardless of case.
+std::string file_system_name(std::string_view name) {
+    std::string key(name);
 #ifdef _WIN32
-    auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return fold(x) == fold(y); });
-#else
-    return a == b;
+    for (char& c : key) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
 #endif
+    return key;
 }
 
 // One member to take in: its name in the table and the file its bytes come from.
@@ -104,6 +106,9 @@ std::string file_text(const Source& source, std::string_view text) {
 // Looks at every member's file before anything is read: a member mlcut would not write back, a file that is
 // not plain, an archive of this run, or a file two members name, refuses the archive.
 void check_sources(std::vector<Source>& sources, std::span<const FileIdentity> archives) {
+    // The first member of each name and of each file, so that an archive of thousands is looked at in one pass.
+    std::map<std::string, std::size_t> by_name;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> by_file;
     for (std::size_t i = 0; i < sources.size(); ++i) {
         Source& source = sources[i];
         if (!names_plain_file(source.name)) {
@@ -116,10 +121,11 @@ void check_sources(std::vector<Source>& sources, std::span<const FileIdentity> a
         if (std::find(archives.begin(), archives.end(), source.status.identity) != archives.end()) {
             throw member_refusal(source.name, file_text(source, "is an archive of this run"));
         }
-        for (std::size_t j = 0; j < i; ++j) {
-            if (same_name(sources[j].name, source.name) || sources[j].status.identity == source.status.identity) {
-                throw member_refusal(source.name, "names the same file as member " + std::string(sources[j].name));
-            }
+        const FileIdentity& file = source.status.identity;
+        const std::size_t named = by_name.try_emplace(file_system_name(source.name), i).first->second;
+        const std::size_t filed = by_file.try_emplace({file.device, file.inode}, i).first->second;
+        if (const std::size_t earlier = std::min(named, filed); earlier != i) {
+            throw member_refusal(source.name, "names the same file as member " + std::string(sources[earlier].name));
         }
     }
 }
@@ -138,7 +144,7 @@ std::string cannot_read(std::error_code error) { return "cannot read: " + os_err
 // `target` with its listing. The members go through a buffer from their files straight into the result.
 bool rebuild(TemplateBytes& from, const ArchiveTemplate& plan, std::vector<Source>& sources, std::uint32_t pad,
              const std::string& target, const std::optional<FileStatus>& existing,
-             std::span<const FileIdentity> archives) {
+             std::span<const FileIdentity> archives, std::span<std::uint8_t> buffer) {
     check_sources(sources, archives);
     std::vector<std::uint64_t> sizes;
     for (const Source& source : sources) sizes.push_back(source.status.size);
@@ -154,7 +160,6 @@ bool rebuild(TemplateBytes& from, const ArchiveTemplate& plan, std::vector<Sourc
 
     JoinedResult result(target, existing);
     const auto write = [&](std::span<const std::uint8_t> block) { result.write(block); };
-    std::vector<std::uint8_t> buffer(block_size);
     result.write(table);
     for (std::size_t i = 0; i < sources.size(); ++i) {
         if (auto failure = read_part(sources[i].path, sources[i].status, buffer, write)) {
@@ -162,12 +167,16 @@ bool rebuild(TemplateBytes& from, const ArchiveTemplate& plan, std::vector<Sourc
         }
         result.write_zeros(padding_after(*layout, sizes, i));
     }
-    // The tail: what of it the head holds, then the rest of the file past the old members.
+    // The tail: what of it the head holds, then the rest of the file, past the old members' bytes.
     result.write(std::span(from.head).subspan(std::min<std::size_t>(from.head.size(), plan.data_end)));
     if (from.file) {
+        FileInBlocks& file = *from.file;
         std::error_code error;
-        if (from.file->position() < plan.data_end) error = from.file->read(plan.data_end - from.file->position(), buffer, {});
-        if (!error) error = from.file->finish(buffer, write);
+        if (plan.data_end < file.size()) {
+            if (file.position() < plan.data_end) error = file.read(plan.data_end - file.position(), buffer, {});
+            if (!error) error = file.read(file.size() - file.position(), buffer, write);
+        }
+        if (!error) error = file.check_unchanged();
         if (error) throw Refusal{cannot_read(error)};
     }
     return result.publish(*listing);
@@ -180,12 +189,12 @@ bool rebuild_archive(const std::string& name, const FileStatus& status, std::uin
     TemplateBytes from{{}, file.size(), &file};
     // The table is read first, as far as it goes, and then the bytes up to the first member; the members' old bytes
     // are passed over later, and the tail read after them.
-    std::vector<std::uint8_t> buffer(block_size);
+    BlockBuffer buffer;
     const auto append = [&](std::span<const std::uint8_t> block) {
         from.head.insert(from.head.end(), block.begin(), block.end());
     };
     const auto read_more = [&](std::uint64_t count) {
-        if (auto error = file.read(count, buffer, append)) throw Refusal{cannot_read(error)};
+        if (auto error = file.read(count, buffer.span(), append)) throw Refusal{cannot_read(error)};
     };
     read_more(block_size);
     for (;;) {
@@ -206,7 +215,7 @@ bool rebuild_archive(const std::string& name, const FileStatus& status, std::uin
         }
         std::vector<Source> sources;
         for (const auto& member : plan.members) sources.push_back({member.name, std::string(member.name), {}});
-        return rebuild(from, plan, sources, pad, name, status, archives);
+        return rebuild(from, plan, sources, pad, name, status, archives, buffer.span());
     }
 }
 
@@ -243,7 +252,8 @@ bool make_archive(const std::string& target, std::span<const std::string> files,
     TemplateBytes from{std::move(table), table_size, nullptr};
     const auto read = read_template(from.head, from.size);
     const auto& plan = std::get<ArchiveTemplate>(read);
-    return rebuild(from, plan, sources, pad, target, std::nullopt, {});
+    BlockBuffer buffer;
+    return rebuild(from, plan, sources, pad, target, std::nullopt, {}, buffer.span());
 }
 
 }  // namespace
