@@ -12,6 +12,10 @@ ResultFile ResultFile::open(const std::string& target, const std::optional<FileS
     } else {
         // Exclusive, so that a file that appeared since the target was looked at is never overwritten.
         result.created_ = File::create_new(target, error);
+        FileStatus status;
+        if (!error && !result.created_.status(status)) {
+            result.guard_ = std::make_unique<RemovedOnSignal>(target, status.identity);
+        }
     }
     return result;
 }
@@ -36,8 +40,12 @@ std::error_code ResultFile::commit() {
     (void)created_.set_mode(new_file_mode());
     std::error_code error = created_.sync();
     if (std::error_code closed = created_.close(); !error) error = closed;
-    if (error) (void)remove_file(target_);
-    return error;
+    if (error) {
+        (void)remove_file(target_);
+        return error;
+    }
+    if (guard_) guard_->release();
+    return {};
 }
 
 std::error_code write_result(const std::string& target, const std::optional<FileStatus>& existing,

@@ -1,3 +1,4 @@
+#include "join/part_file.hpp"
 #include "tests/support/case.hpp"
 #include "tests/support/os_text.hpp"
 
@@ -21,6 +22,12 @@ const std::string listing = header + "    8 0x0008 BGM00.ZMD\n    6 0x0010 BGM01
 const FileTree cut = {{"ALL_ZMD.DAT", container}, {"BGM00.ZMD", a}, {"BGM01.ZMD", b}, {"BGM02.ZMD", c}};
 
 const std::string usage = "usage: kvjoin [--pieces N] [NAME]\n";
+
+// Longer than the blocks the files are read in: a prefix whose first signature straddles the end of the first
+// block, and a piece whose second signature does.
+const std::string long_prefix(kit::block_size - 2, 'p');
+const std::string long_piece = "Lzs1" + std::string(kit::block_size, 'x');
+const std::string straddling = "Lzs1" + std::string(kit::block_size - 6, 'x') + "Lzs1" + "x";
 const std::string changed_b = "Lzs1a longer piece";
 
 class Kvjoin : public testing::TestWithParam<ProgramCase> {};
@@ -53,6 +60,15 @@ const ProgramCase cases[] = {
      .out = header + "    8 0x0008 BGM00.ZMD\n    6 0x0010 BGM01.ZMD\n    4 0x0016 BGM02.ZMD\n"
                      "    8 0x001a BGM03.ZMD\n" + rule,
      .after = with(with(cut, "BGM03.ZMD", a), "ALL_ZMD.DAT", container + a)},
+    {.name = "long_prefix_and_piece",
+     .before = {{"ALL_ZMD.DAT", long_prefix + a + b}, {"BGM00.ZMD", long_piece}, {"BGM01.ZMD", b}},
+     .out = header + "262148 0x3fffe BGM00.ZMD\n    6 0x80002 BGM01.ZMD\n" + rule,
+     .after = {{"ALL_ZMD.DAT", long_prefix + long_piece + b}, {"BGM00.ZMD", long_piece}, {"BGM01.ZMD", b}}},
+    {.name = "second_signature_across_blocks",
+     .before = with(cut, "BGM01.ZMD", straddling),
+     .out = "BGM01.ZMD: holds a second \"Lzs1\" at offset 0x3fffe\n",
+     .status = 1,
+     .after = with(cut, "BGM01.ZMD", straddling)},
     {.name = "missing_piece",
      .before = without(cut, "BGM01.ZMD"),
      .out = "BGM01.ZMD: is missing (ALL_ZMD.DAT takes BGM00.ZMD to BGM02.ZMD)\n",

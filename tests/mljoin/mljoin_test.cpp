@@ -1,3 +1,4 @@
+#include "join/part_file.hpp"
 #include "tests/mlcut/table_archive.hpp"
 #include "tests/support/case.hpp"
 #include "tests/support/os_text.hpp"
@@ -19,6 +20,14 @@ const std::string listing =
     "sizeofs: 000c fofs: 0034 nofs: 0037 fsize: 0003\nname : A\n\n"
     "sizeofs: 001c fofs: 0037 nofs: 003b fsize: 0004\nname : B.BIN\n\n";
 const FileTree cut = {{"arc", archive}, {"A", "abc"}, {"B.BIN", "defg"}};
+
+// Longer than the blocks the files are read in: a gap between the table and the first member, a member, and a tail
+// past the old members' bytes, which are passed over.
+const std::string long_gap(kit::block_size + 7, 'g');
+const std::string long_member(kit::block_size + 3, 'm');
+constexpr std::uint32_t long_start = 0x30 + kit::block_size + 7;
+const std::string long_archive = entry("A", long_start) + entry("B", long_start + kit::block_size + 3) +
+                                 terminator(long_start + kit::block_size + 5) + long_gap + long_member + "bb" + "tail";
 
 const std::string usage = "usage: mljoin [--pad N] ARCHIVE...\n       mljoin --new ARCHIVE [--pad N] FILE...\n";
 
@@ -45,6 +54,15 @@ const ProgramCase cases[] = {
      .after = with(cut, "arc",
                    entry(std::string("A\0junk", 6), 0x34) + entry("B.BIN", 0x40) + entry("\0end", 0x50) + "gap!" +
                        "abc" + std::string(9, '\0') + "defg" + std::string(12, '\0') + "tail")},
+    {.name = "long_gap_member_and_tail",
+     .args = {"arc"},
+     .before = {{"arc", long_archive}, {"A", long_member}, {"B", "new b"}},
+     .out = "sizeofs: 000c fofs: 40037 nofs: 8003a fsize: 40003\nname : A\n\n"
+            "sizeofs: 001c fofs: 8003a nofs: 8003f fsize: 0005\nname : B\n\n",
+     .after = {{"arc", entry("A", long_start) + entry("B", long_start + kit::block_size + 3) +
+                           terminator(long_start + kit::block_size + 8) + long_gap + long_member + "new b" + "tail"},
+               {"A", long_member},
+               {"B", "new b"}}},
     {.name = "archive_named_twice_is_rebuilt_once", .args = {"arc", "./arc"}, .before = cut, .out = listing,
      .after = cut},
     {.name = "archive_without_members_stays",

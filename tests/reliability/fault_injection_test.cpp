@@ -4,6 +4,7 @@
 // only by its complete, synced result, a failure is reported, and nothing is
 // left behind; the syncs come in the order that lets a result survive a
 // power cut.
+#include "join/part_file.hpp"
 #include "tests/reliability/fixtures.hpp"
 
 #include <gtest/gtest.h>
@@ -151,12 +152,66 @@ const ReliabilityCase replacement_cases[] = {
       .options = {.environment = fault("close", "a.bin")}}},
 };
 
+// The joiners stream each part into the result: a part that fails half way, past its first block, leaves the target
+// as it was and nothing beside it, a new target included.
+const std::string long_piece = "Lzs1" + std::string(block_size, 'x');
+const std::string long_member(block_size + 3, 'm');
+const std::string long_archive = table_archive({{"A", 0x20}}, 0x20 + block_size + 3, long_member + "tail");
+const std::string piece_unread = "BGM00.ZMD: cannot read: Input/output error\n";
+
+const ReliabilityCase join_cases[] = {
+    {"kvjoin",
+     {.name = "piece_read_fails_half_way",
+      .before = {{"ALL_ZMD.DAT", "Lzs1old"}, {"BGM00.ZMD", long_piece}},
+      .out = piece_unread,
+      .status = 1,
+      .after = {{"ALL_ZMD.DAT", "Lzs1old"}, {"BGM00.ZMD", long_piece}},
+      .options = {.environment = fault("read", "BGM00", "fail", 1)}}},
+    {"kvjoin",
+     {.name = "piece_of_a_new_container_ends_half_way",
+      .before = {{"BGM00.ZMD", long_piece}},
+      .out = piece_unread,
+      .status = 1,
+      .after = {{"BGM00.ZMD", long_piece}},
+      .options = {.environment = fault("read", "BGM00", "eof", 1)}}},
+    {"kvjoin",
+     {.name = "killed_while_a_piece_is_read",
+      .before = {{"ALL_ZMD.DAT", "Lzs1old"}, {"BGM00.ZMD", long_piece}},
+      .status = killed_by_sigterm,
+      .after = {{"ALL_ZMD.DAT", "Lzs1old"}, {"BGM00.ZMD", long_piece}},
+      .options = {.environment = fault("read", "BGM00", "sigterm", 1)}}},
+    {"kvjoin",
+     {.name = "killed_while_a_piece_of_a_new_container_is_read",
+      .before = {{"BGM00.ZMD", long_piece}},
+      .status = killed_by_sigterm,
+      .after = {{"BGM00.ZMD", long_piece}},
+      .options = {.environment = fault("read", "BGM00", "sigterm", 1)}}},
+    {"mljoin",
+     {.name = "member_read_fails_half_way",
+      .args = {"arc"},
+      .before = {{"arc", long_archive}, {"A", long_member}},
+      .out = "arc: member A: cannot read: Input/output error\n",
+      .status = 1,
+      .after = {{"arc", long_archive}, {"A", long_member}},
+      .options = {.environment = fault("read", "A", "fail", 1)}}},
+    // After the members: the tail lies past the first block of the archive.
+    {"mljoin",
+     {.name = "archive_read_fails_at_its_tail",
+      .args = {"arc"},
+      .before = {{"arc", long_archive}, {"A", long_member}},
+      .out = "arc: cannot read: Input/output error\n",
+      .status = 1,
+      .after = {{"arc", long_archive}, {"A", long_member}},
+      .options = {.environment = fault("read", "arc", "fail", 1)}}},
+};
+
 class FaultInjection : public testing::TestWithParam<ReliabilityCase> {};
 TEST_P(FaultInjection, LosesNoData) { check_case(GetParam().program, GetParam().run); }
 
 INSTANTIATE_TEST_SUITE_P(Decompressors, FaultInjection, testing::ValuesIn(decompressor_cases()),
                          reliability_case_name);
 INSTANTIATE_TEST_SUITE_P(Replacements, FaultInjection, testing::ValuesIn(replacement_cases), reliability_case_name);
+INSTANTIATE_TEST_SUITE_P(Joiners, FaultInjection, testing::ValuesIn(join_cases), reliability_case_name);
 
 // The calls logged, with the unique part of a replacement's name left out.
 std::string logged_calls(const std::vector<std::string>& args, const FileTree& before, const std::string& program) {
