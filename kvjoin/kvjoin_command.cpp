@@ -5,6 +5,7 @@
 #include "kvcut/listing.hpp"
 #include "kvcut/split.hpp"
 #include "kvjoin/pieces_present.hpp"
+#include "kvjoin/signature_count.hpp"
 #include "kvjoin/signature_scan.hpp"
 #include "util/os_error.hpp"
 #include "util/program_options.hpp"
@@ -61,8 +62,31 @@ struct OldContainer {
     unsigned pieces = 0;
 };
 
-// Reads the old container block by block through `buffer`, counting its pieces as kvcut would cut them.
-OldContainer read_old_container(const std::string& name, std::span<std::uint8_t> buffer) {
+std::error_code read_old_container(const std::string& name, std::span<std::uint8_t> buffer, OldContainer& old) {
+    std::error_code error;
+    File file = File::open_read(name, error);
+    if (error) return error;
+    FileStatus status;
+    if ((error = file.status(status))) return error;
+    if (status.size > max_result_size) return std::make_error_code(std::errc::file_too_large);
+    SignatureCount count;
+    if ((error = count_signatures(file, status.size, count))) return error;
+    old.pieces = static_cast<unsigned>(count.count);
+    const auto append = [&](std::span<const std::uint8_t> block) {
+        old.prefix.insert(old.prefix.end(), block.begin(), block.end());
+    };
+    if ((error = file.rewind())) return error;
+    if ((error = read_blocks(file, count.first.value_or(status.size), buffer, append))) return error;
+    // A read that meets a cut in the file may take zeros for what was there, and still count every byte.
+    FileStatus after;
+    if ((error = file.status(after))) return error;
+    if (after.size != status.size) return std::make_error_code(std::errc::io_error);
+    return {};
+}
+
+// Reads the old container, if there is one: its pieces are counted as kvcut would cut them, and the bytes in
+// front of the first one kept.
+OldContainer old_container(const std::string& name, std::span<std::uint8_t> buffer) {
     OldContainer old;
     FileStatus status;
     if (auto error = path_status(name, status)) {
@@ -70,23 +94,7 @@ OldContainer read_old_container(const std::string& name, std::span<std::uint8_t>
         throw Refusal{name, "cannot read: " + os_error_text(error)};
     }
     if (!status.regular) throw Refusal{name, "not a plain file"};
-    std::optional<std::uint64_t> first;  // the first piece's start
-    SignatureScan scan;
-    const auto count = [&](std::uint64_t position) {
-        if (!first) first = position;
-        ++old.pieces;
-    };
-    FileInBlocks file;
-    std::error_code error = file.open(name, max_result_size);
-    if (!error) {
-        error = file.read(file.size(), buffer, [&](std::span<const std::uint8_t> block) {
-            if (!first) old.prefix.insert(old.prefix.end(), block.begin(), block.end());
-            scan.feed(block, count);
-        });
-    }
-    if (!error) error = file.check_unchanged();
-    if (error) throw Refusal{name, "cannot read: " + os_error_text(error)};
-    if (first) old.prefix.resize(static_cast<std::size_t>(*first));
+    if (auto error = read_old_container(name, buffer, old)) throw Refusal{name, "cannot read: " + os_error_text(error)};
     old.status = status;
     return old;
 }
@@ -172,7 +180,7 @@ private:
 
 int join(const Options& options) {
     BlockBuffer buffer;
-    const OldContainer old = read_old_container(options.container, buffer.span());
+    const OldContainer old = old_container(options.container, buffer.span());
     const unsigned count = count_pieces(options, old);
 
     std::vector<FileStatus> statuses(count);

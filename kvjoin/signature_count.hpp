@@ -1,0 +1,22 @@
+#pragma once
+
+#include "util/file.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <system_error>
+
+namespace kit {
+
+// The signatures of a container as kvcut's search finds them: how many, and where the first one stands.
+struct SignatureCount {
+    std::uint64_t count = 0;
+    std::optional<std::uint64_t> first;
+};
+
+// Counts the signatures in the first `size` bytes of `file`, read through small buffers. On Linux a large file is
+// read in parts at once, each by a thread of its own, and leaves the file's position where it was. A file that
+// ends first fails with std::errc::io_error.
+[[nodiscard]] std::error_code count_signatures(File& file, std::uint64_t size, SignatureCount& count);
+
+}  // namespace kit
