@@ -61,6 +61,8 @@ public:
     [[nodiscard]] std::error_code read(std::uint64_t count, std::span<std::uint8_t> buffer, const TakeBlock& take);
     // Whether the file still has the size it was opened with, after the reading.
     [[nodiscard]] std::error_code check_unchanged() const;
+    // Done with the file, which Windows would not let a result replace while it is open.
+    void close() { file_ = File(); }
 
 private:
     File file_;

@@ -178,6 +178,7 @@ bool rebuild(TemplateBytes& from, const ArchiveTemplate& plan, std::vector<Sourc
         }
         if (!error) error = file.check_unchanged();
         if (error) throw Refusal{cannot_read(error)};
+        file.close();
     }
     return result.publish(*listing);
 }
