@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 #ifdef __linux__
-#include <thread>
+#include "util/parts_at_once.hpp"
 #endif
 
 namespace kit {
@@ -28,11 +28,6 @@ struct Part {
 };
 
 #ifdef __linux__
-// Parts of at least this size are read at once: the kernel's copy out of a file's pages is most of the cost of
-// counting, and runs as fast in each of several threads as in one.
-constexpr std::uint64_t part_size = 16 << 20;
-constexpr unsigned max_parts = 4;
-
 void count_part(const File& file, std::uint64_t size, Part& part) {
     BlockBuffer buffer;
     SignatureScan scan;
@@ -46,21 +41,16 @@ void count_part(const File& file, std::uint64_t size, Part& part) {
     }
 }
 
+// The kernel's copy out of a file's pages is most of the cost of counting, and runs as fast in each of several
+// threads as in one.
 std::error_code count_in_parts(const File& file, std::uint64_t size, SignatureCount& count) {
-    const auto cores = std::max(1u, std::thread::hardware_concurrency());
-    const auto parts_wanted = std::min<std::uint64_t>({size / part_size, max_parts, cores});
-    std::vector<Part> parts(static_cast<std::size_t>(std::max<std::uint64_t>(parts_wanted, 1)));
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        parts[i].start = size / parts.size() * i;
-        parts[i].end = i + 1 == parts.size() ? size : size / parts.size() * (i + 1);
-    }
-    {
-        std::vector<std::jthread> readers;
-        for (std::size_t i = 1; i < parts.size(); ++i) {
-            readers.emplace_back([&, i] { count_part(file, size, parts[i]); });
-        }
-        count_part(file, size, parts[0]);
-    }
+    std::vector<Part> parts(std::max(1u, parts_for(static_cast<std::size_t>(size))));
+    for_each_part_at_once(static_cast<std::size_t>(size), static_cast<unsigned>(parts.size()),
+                          [&](unsigned index, std::size_t start, std::size_t end) {
+                              parts[index].start = start;
+                              parts[index].end = end;
+                              count_part(file, size, parts[index]);
+                          });
     for (const Part& part : parts) {
         if (part.error) return part.error;
         if (!count.first) count.first = part.found.first;

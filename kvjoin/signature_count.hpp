@@ -15,7 +15,7 @@ struct SignatureCount {
 };
 
 // Counts the signatures in the first `size` bytes of `file`, read through small buffers. On Linux a large file is
-// read in parts at once, each by a thread of its own, and leaves the file's position where it was. A file that
+// read in parts at once (util/parts_at_once), and leaves the file's position where it was. A file that
 // ends first fails with std::errc::io_error.
 [[nodiscard]] std::error_code count_signatures(File& file, std::uint64_t size, SignatureCount& count);
 
