@@ -80,6 +80,10 @@ def whole_file_memory(input_size):
     return input_size + 16 * MIB
 
 
+def joiner_memory(_input_size):
+    return 16 * MIB  # the parts pass through a small buffer, whatever the size
+
+
 def encoder_memory(input_size):
     return 2 * input_size + 16 * MIB
 
@@ -151,8 +155,8 @@ BENCHES = [
           whole_file_memory, on_disk=True),
     # The way back: the container from its pieces (the old one beside them, as a modder has it), the archive
     # from its members, the delta coding of a file; each against cp of the bytes it writes.
-    Bench("kvjoin", "baselines/CUT", ["kvjoin"], [copy_of("ALL_ZMD.DAT", 1.5)], whole_file_memory),
-    Bench("mljoin", "baselines/MEMBERS", ["mljoin", "BENCH.ARC"], [copy_of("BENCH.ARC", 1.5)], whole_file_memory),
+    Bench("kvjoin", "baselines/CUT", ["kvjoin"], [copy_of("ALL_ZMD.DAT", 1.5)], joiner_memory),
+    Bench("mljoin", "baselines/MEMBERS", ["mljoin", "BENCH.ARC"], [copy_of("BENCH.ARC", 1.5)], joiner_memory),
     Bench("endelta", "DELTA.DLT", ["endelta", "DELTA.DLT", "CODED.DLT"],
           [floor("DELTA.DLT", 1.25, "1"), copy_of("DELTA.DLT", 1.5)], whole_file_memory),
     Bench("kitinfo", "ALL_ZMD.DAT", ["kitinfo", "ALL_ZMD.DAT"],
