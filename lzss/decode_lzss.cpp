@@ -16,6 +16,15 @@ constexpr std::size_t max_group = 1 + 8 * 2;
 // The most bytes one group can produce: eight references of 18 bytes.
 constexpr std::uint32_t max_group_output = 8 * 18;
 
+// The window's chunk, the bytes that leave in one write: small enough that a
+// program run once per small file touches few fresh pages, and that the chunk
+// is still in the cache when it is written (larger ones made neither one file
+// nor a batch faster); and for a large output large enough that a sink that
+// writes it out meanwhile takes few turns with the decoding.
+constexpr std::size_t small_chunk = 64 * 1024;
+constexpr std::size_t large_chunk = 1024 * 1024;
+constexpr std::uint64_t large_output = 8 << 20;
+
 // The compressed stream, read in large blocks but never beyond its size.
 class StreamReader {
 public:
@@ -49,7 +58,7 @@ public:
     void advance_to(const std::uint8_t* next) { next_ += next - next_; }
 
 private:
-    // As the window's chunk: a small file's program touches few fresh pages.
+    // As the window's small chunk: a small file's program touches few fresh pages.
     static constexpr std::size_t block = 64 * 1024;
     ByteSource& source_;
     std::uint64_t size_;
@@ -161,14 +170,9 @@ LzssResult decode(ByteSource& input, std::uint32_t compressed_size, ByteSink& ou
     // Whole groups run only where none of them can pass the item the decoding is to stop after.
     const std::uint32_t whole_groups_below =
         item_stop ? original_size - std::min(original_size, max_group_output) : original_size;
-    auto window = std::make_unique<LzssWindow>();
+    auto window = std::make_unique<LzssWindow>(original_size >= large_output ? large_chunk : small_chunk);
     auto stream = std::make_unique<StreamReader>(input, compressed_size);
     LzssResult result;
-    auto flush = [&] {
-        result.write_error = output.write(window->pending());
-        window->drop_pending();
-        return !result.write_error;
-    };
     while (window->produced() < original_size) {
         if ((result.read_error = stream->refill())) break;
         if (stream->available() == 0) break;
@@ -179,9 +183,14 @@ LzssResult decode(ByteSource& input, std::uint32_t compressed_size, ByteSink& ou
             result.cut = end == GroupEnd::cut;
             break;
         }
-        if (window->full() && !flush()) break;
+        if (window->full()) {
+            if ((result.write_error = output.write(window->pending()))) break;
+            window->drop_pending();
+        }
     }
-    if (!result.write_error) flush();
+    if (!result.write_error) result.write_error = output.write(window->pending());
+    // The window's last chunks go only once the sink is done with them.
+    if (const std::error_code error = output.finish(); !result.write_error) result.write_error = error;
     result.produced = window->produced();
     result.consumed = stream->taken();
     return result;

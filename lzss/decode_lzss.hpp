@@ -23,10 +23,14 @@ protected:
     ~ByteSource() = default;
 };
 
-// Where the decoder puts what it produces.
+// Where the decoder puts what it produces. The bytes of a write stay as
+// they are until the next write returns, and those of the last until
+// `finish` returns, so that a sink may write them out meanwhile.
 class ByteSink {
 public:
     [[nodiscard]] virtual std::error_code write(std::span<const std::uint8_t> bytes) = 0;
+    // Called once, after the last write: a failure that a sink found after its write returned shows here.
+    [[nodiscard]] virtual std::error_code finish() { return {}; }
 
 protected:
     ~ByteSink() = default;

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <array>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 
 namespace kit {
@@ -46,53 +47,66 @@ inline void copy_back(std::uint8_t* target, std::size_t distance) {
 // The 4096-byte history of the decoder, kept as the tail of a linear output
 // buffer: a reference is then a plain distance back, whatever the addressing,
 // and the produced bytes leave in large writes. Starts as 4096 zero bytes.
+// There are two buffers, the one being filled and the one whose chunk was
+// written last, so that a sink may still be writing that chunk out while the
+// next one is decoded.
 class LzssWindow {
 public:
     static constexpr std::size_t history = 4096;
-    // Small enough that a program run once per small file touches few fresh pages, and that the chunk is
-    // still in the cache when it is written; larger chunks made neither one file nor a batch faster.
-    static constexpr std::size_t chunk = 64 * 1024;
     // A group that starts just before the end of a chunk writes up to eight references of 18 bytes behind
     // it, the last of which may write copy_extent bytes.
     static constexpr std::size_t slack = 7 * 18 + copy_extent;
 
-    // Only the history is zeroed: the rest is written before it is read, and a short output touches only the
-    // pages it fills.
-    LzssWindow() { std::memset(buffer_.data(), 0, history); }
+    // `chunk`: how many bytes leave in one write. Only the history is zeroed: the rest is written before it
+    // is read, and a short output touches only the pages it fills; the second buffer is taken only once the
+    // first chunk has left.
+    explicit LzssWindow(std::size_t chunk) : chunk_(chunk), filling_(new_buffer()) {
+        std::memset(filling_.get(), 0, history);
+    }
 
-    [[nodiscard]] bool full() const { return position_ >= history + chunk; }
+    [[nodiscard]] bool full() const { return position_ >= history + chunk_; }
     [[nodiscard]] std::span<const std::uint8_t> pending() const {
-        return {buffer_.data() + flushed_, position_ - flushed_};
+        return {filling_.get() + flushed_, position_ - flushed_};
     }
     // Bytes stored since the start, for the write position of the ring.
     [[nodiscard]] std::uint64_t produced() const { return moved_ + position_ - history; }
 
-    // Keeps the last 4096 bytes as the history of what comes next.
+    // Goes on in the other buffer, its history the last 4096 bytes of this one, which stays as it is until the
+    // next call.
     void drop_pending() {
-        std::memmove(buffer_.data(), buffer_.data() + position_ - history, history);
+        if (!written_) written_ = new_buffer();
+        std::memcpy(written_.get(), filling_.get() + position_ - history, history);
+        std::swap(filling_, written_);
         moved_ += position_ - history;
         position_ = flushed_ = history;
     }
 
     // For decoding in place: where the next byte goes, and how far groups may start from there: up to the
     // end of the chunk, and not once `original_size` bytes are produced.
-    [[nodiscard]] std::uint8_t* next() { return buffer_.data() + position_; }
+    [[nodiscard]] std::uint8_t* next() { return filling_.get() + position_; }
     [[nodiscard]] const std::uint8_t* group_limit(std::uint64_t original_size) {
         const std::uint64_t wanted = original_size - std::min<std::uint64_t>(original_size, produced());
-        return buffer_.data() + std::min<std::uint64_t>(history + chunk, position_ + wanted);
+        return filling_.get() + std::min<std::uint64_t>(history + chunk_, position_ + wanted);
     }
     // Every byte before `next` has been stored.
-    void advance_to(const std::uint8_t* next) { position_ = static_cast<std::size_t>(next - buffer_.data()); }
+    void advance_to(const std::uint8_t* next) { position_ = static_cast<std::size_t>(next - filling_.get()); }
 
-    void put(std::uint8_t byte) { buffer_[position_++] = byte; }
+    void put(std::uint8_t byte) { filling_[position_++] = byte; }
 
     void copy(std::size_t distance, std::size_t length) {
-        copy_back(buffer_.data() + position_, distance);
+        copy_back(filling_.get() + position_, distance);
         position_ += length;
     }
 
 private:
-    std::array<std::uint8_t, history + chunk + slack> buffer_;
+    using Buffer = std::unique_ptr<std::uint8_t[]>;
+    [[nodiscard]] Buffer new_buffer() const {
+        return std::make_unique_for_overwrite<std::uint8_t[]>(history + chunk_ + slack);
+    }
+
+    std::size_t chunk_;
+    Buffer filling_;
+    Buffer written_;
     std::size_t position_ = history;
     std::size_t flushed_ = history;
     std::uint64_t moved_ = 0;

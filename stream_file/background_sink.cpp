@@ -1,22 +1,19 @@
 #include "stream_file/background_sink.hpp"
 
-#include <algorithm>
-#include <cstring>
 #include <exception>
 
 namespace kit {
 
-BackgroundSink::BackgroundSink(File& file)
-    : file_(file), blocks_{std::make_unique<Block>(), std::make_unique<Block>()} {
+BackgroundSink::BackgroundSink(File& file) : file_(file) {
     try {
-        writer_ = std::thread([this] { write_blocks(); });
+        writer_ = std::thread([this] { write_handed_over(); });
     } catch (const std::exception&) {
     }
 }
 
 BackgroundSink::~BackgroundSink() { stop(); }
 
-void BackgroundSink::write_blocks() {
+void BackgroundSink::write_handed_over() {
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return !handed_over_.empty() || stopping_; });
@@ -30,37 +27,21 @@ void BackgroundSink::write_blocks() {
     }
 }
 
-std::error_code BackgroundSink::hand_over() {
-    const std::span<const std::uint8_t> bytes(blocks_[filling_]->data(), filled_);
-    filled_ = 0;
-    if (!writer_.joinable()) return error_ ? error_ : (error_ = file_.write_all(bytes));
+std::error_code BackgroundSink::write(std::span<const std::uint8_t> bytes) {
+    if (!writer_.joinable()) {
+        if (!error_) error_ = file_.write_all(bytes);
+        return error_;
+    }
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return handed_over_.empty(); });
-    if (error_) return error_;
-    handed_over_ = bytes;
-    filling_ ^= 1;
-    changed_.notify_all();
-    return {};
-}
-
-std::error_code BackgroundSink::write(std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-        const std::size_t count = std::min(bytes.size(), block - filled_);
-        std::memcpy(blocks_[filling_]->data() + filled_, bytes.data(), count);
-        filled_ += count;
-        bytes = bytes.subspan(count);
-        if (filled_ == block) {
-            if (std::error_code error = hand_over()) return error;
-        }
+    if (!error_ && !bytes.empty()) {
+        handed_over_ = bytes;
+        changed_.notify_all();
     }
-    std::lock_guard lock(mutex_);
     return error_;
 }
 
 std::error_code BackgroundSink::finish() {
-    if (filled_ != 0) {
-        if (std::error_code error = hand_over()) return error;
-    }
     stop();
     return error_;
 }

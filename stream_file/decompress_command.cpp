@@ -12,6 +12,7 @@
 #include <cinttypes>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kit {
@@ -85,15 +86,10 @@ Outcome decompress(const DecompressCommand& command, const std::string& name, Fi
     print_size("original", *original_size);
 
     FileSource source(input);
-    LzssResult result;
-    if (*original_size >= background_from) {
-        BackgroundSink sink(temp);
-        result = decode_lzss(source, compressed_size, sink, *original_size, command.form.addressing);
-        if (const std::error_code error = sink.finish(); !result.write_error) result.write_error = error;
-    } else {
-        FileSink sink(temp);
-        result = decode_lzss(source, compressed_size, sink, *original_size, command.form.addressing);
-    }
+    FileSink plain(temp);
+    std::optional<BackgroundSink> background;
+    ByteSink& sink = *original_size >= background_from ? static_cast<ByteSink&>(background.emplace(temp)) : plain;
+    LzssResult result = decode_lzss(source, compressed_size, sink, *original_size, command.form.addressing);
     if (result.read_error) {
         print_format("error: can't read %s\n", name.c_str());
         return Outcome::failed;

@@ -1,6 +1,6 @@
 // The sink that writes a large output on a thread of its own: every byte
 // reaches the file in order, whatever sizes the writes come in, and a
-// failure of any block is reported.
+// failure of any write is reported.
 #include "stream_file/background_sink.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -12,7 +12,7 @@
 namespace kit::test {
 namespace {
 
-constexpr std::size_t block = 1 << 20;
+constexpr std::size_t mib = 1 << 20;
 
 // Bytes that show one written out of place or twice.
 std::vector<std::uint8_t> counting(std::size_t size) {
@@ -25,10 +25,10 @@ TEST(BackgroundSink, WritesEveryByteInOrderWhateverTheWriteSizes) {
     const std::vector<std::vector<std::size_t>> runs = {
         {},
         {1},
-        {block},
-        {block - 1, 1, block + 1},
-        {65536, 65536, 3 * block + 7, 5},
-        {2 * block, 0, block / 2},
+        {mib},
+        {mib - 1, 1, mib + 1},
+        {65536, 65536, 3 * mib + 7, 5},
+        {2 * mib, 0, mib / 2},
     };
     for (const auto& sizes : runs) {
         SCOPED_TRACE(::testing::PrintToString(sizes));
@@ -54,19 +54,19 @@ TEST(BackgroundSink, WritesEveryByteInOrderWhateverTheWriteSizes) {
     }
 }
 
-// A file opened for reading only refuses every write: the failure shows at the end at the latest, however few
-// blocks there are, and whether or not a write saw it first.
-TEST(BackgroundSink, ReportsAFailedBlock) {
-    for (const std::size_t size : {std::size_t{10}, block, 3 * block + 1}) {
-        SCOPED_TRACE(size);
+// A file opened for reading only refuses every write: the failure shows at the end at the latest, whether or
+// not a later write saw it first.
+TEST(BackgroundSink, ReportsAFailedWrite) {
+    for (const std::size_t writes : {std::size_t{1}, std::size_t{2}, std::size_t{5}}) {
+        SCOPED_TRACE(writes);
         TempDir dir;
         dir.put("in", "");
         std::error_code error;
         File file = File::open_read((dir.path() / "in").string(), error);
         ASSERT_FALSE(error);
-        const std::vector<std::uint8_t> bytes = counting(size);
+        const std::vector<std::uint8_t> bytes = counting(writes * 65536);
         BackgroundSink sink(file);
-        (void)sink.write(bytes);
+        for (std::size_t at = 0; at < bytes.size(); at += 65536) (void)sink.write({bytes.data() + at, 65536});
         EXPECT_TRUE(sink.finish());
     }
 }

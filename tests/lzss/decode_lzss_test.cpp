@@ -314,6 +314,72 @@ TEST(DecodeLzss, StopsAtTheFirstFailedWrite) {
     EXPECT_GT(source.left(), 0u);
 }
 
+// A sink that writes out what it was given while the decoding goes on: it keeps the bytes of each write and
+// checks, at the next write and at the end, that they are still as they were given.
+class LingeringSink final : public ByteSink {
+public:
+    std::error_code write(std::span<const std::uint8_t> bytes) override {
+        check_last();
+        ++writes;
+        last_ = bytes;
+        copy_.assign(bytes.begin(), bytes.end());
+        output.insert(output.end(), bytes.begin(), bytes.end());
+        return {};
+    }
+    std::error_code finish() override {
+        check_last();
+        ++finished;
+        return {};
+    }
+    Bytes output;
+    int writes = 0;
+    int changed = 0;
+    int finished = 0;
+
+private:
+    void check_last() {
+        if (!std::equal(last_.begin(), last_.end(), copy_.begin(), copy_.end())) ++changed;
+    }
+    std::span<const std::uint8_t> last_;
+    Bytes copy_;
+};
+
+TEST(DecodeLzss, KeepsTheBytesOfAWriteUntilTheNextReturnsAndTheLastUntilTheEnd) {
+    std::mt19937 random(11);
+    for (const LzssAddressing addressing : {Relative, Absolute}) {
+        // Outputs below and above 8 MiB, which leave in chunks of 64 KiB and of 1 MiB: many chunks each, so
+        // that both of the window's buffers are written and filled again.
+        for (const std::size_t groups : {std::size_t{60000}, std::size_t{250000}}) {
+            SCOPED_TRACE(groups);
+            const Bytes stream = random_stream(random, groups);
+            const Bytes expected = test::reference_decode(stream, 0xFFFFFFFF, addressing);
+            ASSERT_EQ(expected.size() >= (std::size_t{8} << 20), groups > 60000) << expected.size();
+            MemorySource source(stream);
+            LingeringSink sink;
+            const LzssResult result = decode_lzss(source, static_cast<std::uint32_t>(stream.size()), sink,
+                                                  static_cast<std::uint32_t>(expected.size()), addressing);
+            ASSERT_FALSE(result.write_error);
+            EXPECT_GE(sink.writes, 4);
+            EXPECT_EQ(sink.changed, 0);
+            EXPECT_EQ(sink.finished, 1);
+            EXPECT_EQ(sink.output, expected);
+        }
+    }
+}
+
+// A failure that a sink finds only once its writes have returned ends the decoding as one of theirs would.
+TEST(DecodeLzss, ReportsAFailureTheSinkFindsAtTheEnd) {
+    class LateFailingSink final : public ByteSink {
+    public:
+        std::error_code write(std::span<const std::uint8_t>) override { return {}; }
+        std::error_code finish() override { return std::make_error_code(std::errc::no_space_on_device); }
+    };
+    const Bytes stream = {0xFF, 1, 2, 3, 4, 5, 6, 7, 8};
+    MemorySource source(stream);
+    LateFailingSink sink;
+    EXPECT_EQ(decode_lzss(source, 9, sink, 8, Relative).write_error, std::errc::no_space_on_device);
+}
+
 TEST(DecodeLzss, ReportsASourceThatEndsBeforeTheCompressedSize) {
     const Bytes stream = {0xFF, 1, 2, 3};
     MemorySource source(stream);
