@@ -20,8 +20,9 @@ namespace {
 
 constexpr const char* credit = "- gamedata kit";
 
-// Outputs from this size on are written on a thread of their own while the decoding goes on; for a small
-// one, starting the thread would cost more than it saves.
+// Outputs from this size on are written on a thread of their own while the decoding goes on, as the decoder
+// hands them out in chunks of 1 MiB (lzss/decode_lzss.cpp); for a small one, starting the thread would cost
+// more than it saves.
 constexpr std::uint32_t background_from = 8 << 20;
 
 void print_size(const char* label, std::uint64_t size) {
