@@ -8,11 +8,11 @@
 namespace kit {
 namespace {
 
-std::string cannot_read(std::error_code error) { return "cannot read: " + os_error_text(error); }
-
 constexpr std::align_val_t page_alignment{4096};
 
 }  // namespace
+
+std::string cannot_read(std::error_code error) { return "cannot read: " + os_error_text(error); }
 
 BlockBuffer::BlockBuffer() : bytes_(static_cast<std::uint8_t*>(::operator new(block_size, page_alignment))) {}
 
@@ -65,12 +65,6 @@ std::error_code FileInBlocks::read(std::uint64_t count, std::span<std::uint8_t> 
     return {};
 }
 
-std::error_code FileInBlocks::check_unchanged() const {
-    // A read that meets a cut in the file may take zeros for what was there, and still count every byte.
-    FileStatus after;
-    if (auto error = file_.status(after)) return error;
-    if (after.size != size_) return std::make_error_code(std::errc::io_error);
-    return {};
-}
+std::error_code FileInBlocks::check_unchanged() const { return file_.check_size(size_); }
 
 }  // namespace kit

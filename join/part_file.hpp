@@ -33,6 +33,9 @@ private:
     std::unique_ptr<std::uint8_t[], Free> bytes_;
 };
 
+// The text of a joiner's line for a file that cannot be read: "cannot read: " and the system's words.
+[[nodiscard]] std::string cannot_read(std::error_code error);
+
 // Takes the bytes of a file as they are read, one block at a time; the block is overwritten by the next.
 using TakeBlock = std::function<void(std::span<const std::uint8_t>)>;
 

@@ -77,11 +77,7 @@ std::error_code read_old_container(const std::string& name, std::span<std::uint8
     };
     if ((error = file.rewind())) return error;
     if ((error = read_blocks(file, count.first.value_or(status.size), buffer, append))) return error;
-    // A read that meets a cut in the file may take zeros for what was there, and still count every byte.
-    FileStatus after;
-    if ((error = file.status(after))) return error;
-    if (after.size != status.size) return std::make_error_code(std::errc::io_error);
-    return {};
+    return file.check_size(status.size);
 }
 
 // Reads the old container, if there is one: its pieces are counted as kvcut would cut them, and the bytes in
@@ -91,10 +87,10 @@ OldContainer old_container(const std::string& name, std::span<std::uint8_t> buff
     FileStatus status;
     if (auto error = path_status(name, status)) {
         if (error == std::errc::no_such_file_or_directory) return old;
-        throw Refusal{name, "cannot read: " + os_error_text(error)};
+        throw Refusal{name, cannot_read(error)};
     }
     if (!status.regular) throw Refusal{name, "not a plain file"};
-    if (auto error = read_old_container(name, buffer, old)) throw Refusal{name, "cannot read: " + os_error_text(error)};
+    if (auto error = read_old_container(name, buffer, old)) throw Refusal{name, cannot_read(error)};
     old.status = status;
     return old;
 }
@@ -189,7 +185,7 @@ int join(const Options& options) {
     for (unsigned index = 0; index < count; ++index) {
         const std::string name = piece_name(index);
         if (auto error = path_status(name, statuses[index])) {
-            throw Refusal{name, "cannot read: " + os_error_text(error)};
+            throw Refusal{name, cannot_read(error)};
         }
         if (!statuses[index].regular) throw Refusal{name, "not a plain file"};
         if (old.status && statuses[index].identity == old.status->identity) {

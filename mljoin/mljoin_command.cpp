@@ -6,7 +6,6 @@
 #include "join/part_file.hpp"
 #include "mljoin/archive_template.hpp"
 #include "util/named_files.hpp"
-#include "util/os_error.hpp"
 #include "util/program_options.hpp"
 
 #include <algorithm>
@@ -115,7 +114,7 @@ void check_sources(std::vector<Source>& sources, std::span<const FileIdentity> a
             throw member_refusal(source.name, "not a name mlcut writes as a file here");
         }
         if (auto error = path_status(source.path, source.status)) {
-            throw member_refusal(source.name, file_text(source, "cannot read: " + os_error_text(error)));
+            throw member_refusal(source.name, file_text(source, cannot_read(error)));
         }
         if (!source.status.regular) throw member_refusal(source.name, file_text(source, "not a plain file"));
         if (std::find(archives.begin(), archives.end(), source.status.identity) != archives.end()) {
@@ -137,8 +136,6 @@ struct TemplateBytes {
     std::uint64_t size = 0;  // of the whole template
     FileInBlocks* file = nullptr;  // read up to the end of the head
 };
-
-std::string cannot_read(std::error_code error) { return "cannot read: " + os_error_text(error); }
 
 // Builds the archive from its template and the sources, checks that it cuts back into them, and puts it at
 // `target` with its listing. The members go through a buffer from their files straight into the result.
@@ -282,7 +279,7 @@ int run_mljoin(std::span<const std::string> args) {
     int result = 0;
     for (const NamedFile& file : files) {
         try {
-            if (file.error) throw Refusal{"cannot read: " + os_error_text(file.error)};
+            if (file.error) throw Refusal{cannot_read(file.error)};
             if (!file.status.regular) throw Refusal{"not a plain file"};
             // A file named twice is rebuilt once.
             if (file.earlier) continue;

@@ -12,4 +12,10 @@ std::error_code File::read_exact(std::span<std::uint8_t> buffer) {
     return {};
 }
 
+std::error_code File::check_size(std::uint64_t size) const {
+    FileStatus now;
+    if (std::error_code error = status(now)) return error;
+    return now.size == size ? std::error_code{} : std::make_error_code(std::errc::io_error);
+}
+
 }  // namespace kit

@@ -52,6 +52,9 @@ public:
     [[nodiscard]] bool is_open() const { return handle_ != closed; }
 
     [[nodiscard]] std::error_code status(FileStatus& status) const;
+    // Whether the file still has the `size` bytes that were read of it: a read that meets a cut in the file
+    // may take zeros for what was there, and still count every byte. std::errc::io_error when it has not.
+    [[nodiscard]] std::error_code check_size(std::uint64_t size) const;
     // Reads what is there, up to buffer.size() bytes; 0 at the end of the file.
     [[nodiscard]] std::error_code read_some(std::span<std::uint8_t> buffer, std::size_t& count);
     // Reads exactly buffer.size() bytes; a file that ends first is an error.

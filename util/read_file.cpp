@@ -89,10 +89,7 @@ std::error_code read_file(const std::string& path, std::uint64_t max_size, FileD
     read.bytes = allocate(read.size);
     if (read.bytes == nullptr) return std::make_error_code(std::errc::not_enough_memory);
     if ((error = read_whole(file, read.span()))) return error;
-    // A read that meets a cut in the file may take zeros for what was there, and still count every byte.
-    FileStatus after;
-    if ((error = file.status(after))) return error;
-    if (after.size != status.size) return std::make_error_code(std::errc::io_error);
+    if ((error = file.check_size(status.size))) return error;
     data = std::move(read);
     return {};
 }
