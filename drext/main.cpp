@@ -2,6 +2,7 @@
 #include "util/arguments.hpp"
 #include "util/console.hpp"
 #include "util/program_options.hpp"
+#include "util/program_start.hpp"
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr kit::DecompressCommand drext{
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args = kit::command_line(argc, argv);
+    std::vector<std::string> args = kit::start_program(argc, argv);
     if (auto answer = kit::answer_help_or_version(args, help)) return kit::finish_console(*answer);
     return kit::finish_console(kit::run_decompress(drext, kit::expand_wildcards(std::move(args))));
 }

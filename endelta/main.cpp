@@ -1,5 +1,5 @@
 #include "endelta/endelta_command.hpp"
-#include "util/arguments.hpp"
 #include "util/console.hpp"
+#include "util/program_start.hpp"
 
-int main(int argc, char** argv) { return kit::finish_console(kit::run_endelta(kit::command_line(argc, argv))); }
+int main(int argc, char** argv) { return kit::finish_console(kit::run_endelta(kit::start_program(argc, argv))); }

@@ -1,5 +1,5 @@
 #include "kvjoin/kvjoin_command.hpp"
-#include "util/arguments.hpp"
 #include "util/console.hpp"
+#include "util/program_start.hpp"
 
-int main(int argc, char** argv) { return kit::finish_console(kit::run_kvjoin(kit::command_line(argc, argv))); }
+int main(int argc, char** argv) { return kit::finish_console(kit::run_kvjoin(kit::start_program(argc, argv))); }

@@ -1,6 +1,7 @@
 #include "stream_file/encode_command.hpp"
 #include "util/arguments.hpp"
 #include "util/console.hpp"
+#include "util/program_start.hpp"
 
 namespace {
 
@@ -16,5 +17,5 @@ constexpr kit::EncodeCommand mlenc{
 }  // namespace
 
 int main(int argc, char** argv) {
-    return kit::finish_console(kit::run_encode(mlenc, kit::expand_wildcards(kit::command_line(argc, argv))));
+    return kit::finish_console(kit::run_encode(mlenc, kit::expand_wildcards(kit::start_program(argc, argv))));
 }

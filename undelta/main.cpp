@@ -1,7 +1,7 @@
 #include "undelta/undelta_command.hpp"
-#include "util/arguments.hpp"
 #include "util/console.hpp"
 #include "util/program_options.hpp"
+#include "util/program_start.hpp"
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr std::string_view help =
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args = kit::command_line(argc, argv);
+    const std::vector<std::string> args = kit::start_program(argc, argv);
     if (auto answer = kit::answer_help_or_version(args, help)) return kit::finish_console(*answer);
     return kit::finish_console(kit::run_undelta(args));
 }
