@@ -24,7 +24,8 @@ constexpr std::string_view help =
     "  --json     one JSON array, an object for each file\n"
     "  --help     this text\n"
     "  --version  the kit's name and version\n"
-    "Exit status: 0 every stream clean, 1 a stream truncated, broken or surplus, 2 a file unreadable.\n";
+    "Exit status: 0 every stream clean, 1 a stream truncated, broken or surplus, 2 a file unreadable,\n"
+    "3 the report could not be written (this wins).\n";
 
 struct Options {
     bool json = false;

@@ -6,10 +6,12 @@
 namespace kit {
 
 // Exit statuses: every stream clean; a stream truncated, broken or surplus; a file that cannot be read, or a
-// usage error. The highest one that happened wins.
+// usage error; a report that could not be written, which says nothing of the files. The highest one that
+// happened wins.
 inline constexpr int all_clean_status = 0;
 inline constexpr int not_clean_status = 1;
 inline constexpr int unreadable_status = 2;
+inline constexpr int report_lost_status = 3;
 
 // Describes every file named in `args` (the program's name first) and writes nothing but standard output.
 [[nodiscard]] int run_kitinfo(std::span<const std::string> args);

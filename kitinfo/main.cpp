@@ -4,5 +4,6 @@
 #include "util/program_start.hpp"
 
 int main(int argc, char** argv) {
-    return kit::finish_console(kit::run_kitinfo(kit::expand_wildcards(kit::start_program(argc, argv))));
+    const int status = kit::run_kitinfo(kit::expand_wildcards(kit::start_program(argc, argv)));
+    return kit::close_console() ? status : kit::report_lost_status;
 }

@@ -23,12 +23,14 @@ bool flush_console() {
     return std::fflush(out) == 0 && std::ferror(out) == 0;
 }
 
-int finish_console(int status) {
+bool close_console() {
     std::FILE* out = standard_output();
-    bool failed = std::fflush(out) != 0 || std::ferror(out) != 0;
-    failed = std::fclose(out) != 0 || failed;
+    bool written = flush_console();
+    written = std::fclose(out) == 0 && written;
     keep_window_open();
-    return failed && status == 0 ? console_failed_status : status;
+    return written;
 }
+
+int finish_console(int status) { return close_console() || status != 0 ? status : console_failed_status; }
 
 }  // namespace kit

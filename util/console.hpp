@@ -15,8 +15,12 @@ void print(std::string_view text);
 // The exit status a program returns when its report could not be written.
 inline constexpr int console_failed_status = 1;
 
-// Flushes and closes standard output. A report that did not reach it turns a
-// successful status into console_failed_status; any other status stands.
+// Flushes and closes standard output as the program ends (a console window that opened for this program alone
+// then waits for a key). False when any of the report did not reach it.
+[[nodiscard]] bool close_console();
+
+// Closes the console. A report that did not reach it turns a successful status
+// into console_failed_status; any other status stands.
 [[nodiscard]] int finish_console(int status);
 
 }  // namespace kit
