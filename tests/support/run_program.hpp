@@ -14,6 +14,7 @@ enum class StdoutFault {
     none,
     full_device,  // /dev/full: a report redirected to a full disk (ENOSPC)
     broken_pipe,  // a pipe whose reader has gone, with SIGPIPE as a shell leaves it (EPIPE)
+    closed,       // none at all: descriptor 1 closed (`prog >&-`), or no standard output handle on Windows
 };
 
 struct RunOptions {
@@ -24,6 +25,9 @@ struct RunOptions {
     StdoutFault stdout_fault = StdoutFault::none;
     // "NAME=value" settings added to the program's environment. POSIX only.
     std::vector<std::string> environment = {};
+    // Starts the program without standard input and standard error, as StdoutFault::closed does without standard
+    // output; RunResult::err is then empty.
+    bool input_and_error_closed = false;
 };
 
 struct RunResult {

@@ -24,10 +24,19 @@ std::vector<std::string> command_prefix() {
     return words;
 }
 
+// What a standard descriptor of the child is given: a descriptor to take its place, or none, to leave it closed.
+constexpr int left_closed = -1;
+
+bool give(int descriptor, int from) {
+    if (from == left_closed) return ::close(descriptor) == 0 || errno == EBADF;
+    return ::dup2(from, descriptor) == descriptor;
+}
+
 [[noreturn]] void exec_child(const std::vector<std::string>& argv, const std::filesystem::path& directory,
                              const RunOptions& options, int out, int err) {
-    int in = ::open("/dev/null", O_RDONLY);
-    if (options.stdout_fault == StdoutFault::full_device) out = ::open("/dev/full", O_WRONLY);
+    int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (in < 0) ::_exit(126);
+    if (options.stdout_fault == StdoutFault::full_device && (out = ::open("/dev/full", O_WRONLY | O_CLOEXEC)) < 0) ::_exit(126);
     if (options.stdout_fault == StdoutFault::broken_pipe) {
         int unread[2];
         if (::pipe2(unread, O_CLOEXEC) != 0) ::_exit(126);
@@ -35,7 +44,9 @@ std::vector<std::string> command_prefix() {
         out = unread[1];
         std::signal(SIGPIPE, SIG_DFL);
     }
-    if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
+    if (options.stdout_fault == StdoutFault::closed) out = left_closed;
+    if (options.input_and_error_closed) in = err = left_closed;
+    if (!give(0, in) || !give(1, out) || !give(2, err)) ::_exit(126);
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
     for (const std::string& setting : options.environment) {
         if (::putenv(const_cast<char*>(setting.c_str())) != 0) ::_exit(126);

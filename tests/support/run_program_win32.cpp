@@ -74,6 +74,12 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     }
     // A reader gone before the first write: every write of the child fails, and there is nothing to read.
     if (options.stdout_fault == StdoutFault::broken_pipe) out_read.reset();
+    // A child started without a handle has none; its pipe, written by nobody, reads as empty.
+    if (options.stdout_fault == StdoutFault::closed) out_write.reset();
+    if (options.input_and_error_closed) {
+        in.reset();
+        err_write.reset();
+    }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
