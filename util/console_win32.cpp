@@ -1,5 +1,6 @@
 #include "util/console_system.hpp"
 
+#include <cstdint>
 #include <fcntl.h>
 #include <io.h>
 #include <string_view>
@@ -7,11 +8,30 @@
 #include <windows.h>
 
 namespace kit {
+namespace {
+
+// What a program started without standard output writes its report to: NUL opened for reading only, on which
+// every write fails, as on POSIX (see start_program). The C runtime's own stdout has no descriptor then (-2):
+// its writes fail too, but so does its close, even when nothing was written, and a program that prints
+// nothing on success must succeed.
+std::FILE* stream_on_which_writes_fail() {
+    HANDLE nul = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                               nullptr);
+    const int descriptor =
+        nul == INVALID_HANDLE_VALUE ? -1 : ::_open_osfhandle(reinterpret_cast<std::intptr_t>(nul), _O_BINARY);
+    std::FILE* stream = descriptor < 0 ? nullptr : ::_fdopen(descriptor, "wb");
+    // Without one, the runtime's stream stands: a report is still lost, and so is a run that had none.
+    return stream != nullptr ? stream : stdout;
+}
+
+}  // namespace
 
 std::FILE* standard_output() {
     // Text mode would write every line break as CR LF; the kit's output has the same bytes everywhere.
     static std::FILE* const stream = [] {
-        (void)::_setmode(::_fileno(stdout), _O_BINARY);
+        const int descriptor = ::_fileno(stdout);
+        if (descriptor < 0) return stream_on_which_writes_fail();
+        (void)::_setmode(descriptor, _O_BINARY);
         return stdout;
     }();
     return stream;

@@ -31,8 +31,9 @@ bool names_nothing(HANDLE handle) {
 }
 
 // The C runtime has looked at the standard handles at its own start: a stream whose handle names nothing gets
-// no descriptor there (_fileno gives -2), so every write to it fails and no file takes its number. What is
-// left is the system's slot, which anything that asks for a standard handle reads: it is given NUL.
+// no descriptor there (_fileno gives -2), so that no file takes its number, and the console then writes the
+// report where every write fails. What is left is the system's slot, which anything that asks for a standard
+// handle reads: it is given NUL.
 void fill_missing_standard_handles() {
     for (const StandardHandle& standard : standard_handles) {
         if (!names_nothing(::GetStdHandle(standard.id))) continue;
