@@ -35,8 +35,8 @@ bool give(int descriptor, int from) {
 [[noreturn]] void exec_child(const std::vector<std::string>& argv, const std::filesystem::path& directory,
                              const RunOptions& options, int out, int err) {
     int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (in < 0) ::_exit(126);
-    if (options.stdout_fault == StdoutFault::full_device && (out = ::open("/dev/full", O_WRONLY | O_CLOEXEC)) < 0) ::_exit(126);
+    if (options.stdout_fault == StdoutFault::full_device) out = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (in < 0 || out < 0) ::_exit(126);
     if (options.stdout_fault == StdoutFault::broken_pipe) {
         int unread[2];
         if (::pipe2(unread, O_CLOEXEC) != 0) ::_exit(126);
