@@ -41,7 +41,7 @@ ReliabilityCase row(std::string program, std::string name, std::vector<std::stri
              .after = std::move(after)}};
 }
 
-// kitinfo, which writes nothing: its report lost, on a file it finds clean and on one it does not.
+// kitinfo, which writes no file: its report lost, on a file it finds clean and on one it does not.
 std::vector<ReliabilityCase> kitinfo_rows() {
     return {
         row("kitinfo", "clean_stream", {"a"}, {{"a", drext_input(content)}}, kitinfo_report_lost,
@@ -94,7 +94,7 @@ TEST_P(LostReport, GivesItsOutcome) { check_case(GetParam().program, GetParam().
 INSTANTIATE_TEST_SUITE_P(StdoutClosed, LostReport,
                          testing::ValuesIn(with_options(rows(), {.stdout_fault = StdoutFault::closed})),
                          reliability_case_name);
-// All three closed: each is opened in its own number, and none is left for a file of the run to take.
+// All three closed: each is opened under its own number, and none is left for a file of the run to take.
 INSTANTIATE_TEST_SUITE_P(AllStandardClosed, LostReport,
                          testing::ValuesIn(with_options(rows(), {.stdout_fault = StdoutFault::closed,
                                                                  .input_and_error_closed = true})),
