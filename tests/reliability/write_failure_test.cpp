@@ -2,6 +2,7 @@
 // reaches the limit. An input is replaced only by its complete result, and a
 // failed output is reported.
 #include "tests/reliability/fixtures.hpp"
+#include "tests/support/programs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,20 @@ const ReliabilityCase undelta_cases[] = {
       .options = {.file_size_limit = 9}}},
 };
 
+// Each program's good run with its largest result just fitting, and one byte short of fitting. A program that
+// writes nothing is not stopped by a limit of 0.
+std::vector<ReliabilityCase> table_cases() {
+    std::vector<ReliabilityCase> cases;
+    for (const KitProgram& program : kit_programs()) {
+        const std::uint64_t largest = largest_result(program);
+        cases.push_back({program.name, good_run(program, "largest_result_fits_exactly", {.file_size_limit = largest})});
+        if (largest == 0) continue;
+        cases.push_back({program.name, run_ending(program, "largest_result_one_byte_short",
+                                                  {.file_size_limit = largest - 1}, program.write_fails)});
+    }
+    return cases;
+}
+
 class WriteFailure : public testing::TestWithParam<ReliabilityCase> {};
 TEST_P(WriteFailure, LosesNoData) { check_case(GetParam().program, GetParam().run); }
 
@@ -145,6 +160,7 @@ TEST(WriteFailure, LargeOutputWrittenMeanwhileLosesNoData) {
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Programs, WriteFailure, testing::ValuesIn(table_cases()), reliability_case_name);
 INSTANTIATE_TEST_SUITE_P(Kvcut, WriteFailure, testing::ValuesIn(kvcut_cases), reliability_case_name);
 INSTANTIATE_TEST_SUITE_P(Mlcut, WriteFailure, testing::ValuesIn(mlcut_cases), reliability_case_name);
 INSTANTIATE_TEST_SUITE_P(Decompressors, WriteFailure, testing::ValuesIn(decompressor_cases(300000)),
