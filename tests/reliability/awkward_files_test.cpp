@@ -1,8 +1,9 @@
-// What batches meet: inputs that are directories, outputs whose names a
+// What batches meet: inputs that are directories (every program's), outputs whose names a
 // directory holds, names with spaces and UTF-8, and the temporary file of
 // the decompressors left from an earlier run or used as a name.
 #include "tests/reliability/fixtures.hpp"
 #include "tests/support/os_text.hpp"
+#include "tests/support/programs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -150,9 +151,21 @@ const ReliabilityCase undelta_cases[] = {
       .status = 1}},
 };
 
+// Each program's good run with its input a directory.
+std::vector<ReliabilityCase> table_cases() {
+    std::vector<ReliabilityCase> cases;
+    for (const KitProgram& program : kit_programs()) {
+        ProgramCase run = run_ending(program, "good_run_input_is_a_directory", {}, program.input_is_directory);
+        run.before = with(without(run.before, program.input), program.input + "/", "");
+        cases.push_back({program.name, std::move(run)});
+    }
+    return cases;
+}
+
 class AwkwardFiles : public testing::TestWithParam<ReliabilityCase> {};
 TEST_P(AwkwardFiles, AreHandled) { check_case(GetParam().program, GetParam().run); }
 
+INSTANTIATE_TEST_SUITE_P(Programs, AwkwardFiles, testing::ValuesIn(table_cases()), reliability_case_name);
 INSTANTIATE_TEST_SUITE_P(Kvcut, AwkwardFiles, testing::ValuesIn(kvcut_cases), reliability_case_name);
 INSTANTIATE_TEST_SUITE_P(Mlcut, AwkwardFiles, testing::ValuesIn(mlcut_cases), reliability_case_name);
 INSTANTIATE_TEST_SUITE_P(Decompressors, AwkwardFiles, testing::ValuesIn(decompressor_cases()), reliability_case_name);
