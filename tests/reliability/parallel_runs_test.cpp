@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
+#include <vector>
 
 namespace kit::test {
 namespace {

@@ -59,7 +59,7 @@ std::vector<KitProgram> make_programs() {
          .out = container_listing,
          .after = {{"ALL_ZMD.DAT", container}, {"BGM00.ZMD", piece0}, {"BGM01.ZMD", piece1}},
          .input = "ALL_ZMD.DAT",
-         .replaces = false,
+         .temporary = "",
          .report_lost_status = 1,
          // The piece that failed keeps what reached it.
          .write_fails = {container_listing.substr(0, container_listing.size() - kvcut_rule.size()) +
@@ -77,7 +77,7 @@ std::vector<KitProgram> make_programs() {
          .out = mlcut_member(0, 32, 37, "a.bin"),
          .after = {{"one.arc", archive}, {"a.bin", "hello"}},
          .input = "one.arc",
-         .replaces = false,
+         .temporary = "",
          .report_lost_status = 1,
          .write_fails = {mlcut_member(0, 32, 37, "a.bin") + "catch unable to write to stream\n",
                          0,
@@ -91,7 +91,7 @@ std::vector<KitProgram> make_programs() {
          .out = mlext_report + complete,
          .after = {{"a", text}},
          .input = "a",
-         .replaces = true,
+         .temporary = "@@TMP@@",
          .report_lost_status = 1,
          .write_fails = {mlext_report + "error: can't write tempfile\n", -4, {{"a", size_prefixed}}},
          .input_is_directory = {decompress_banner("mlext") + "error: can't open a\n", -2, {{"a/", ""}}},
@@ -103,7 +103,7 @@ std::vector<KitProgram> make_programs() {
          .out = drext_report + complete,
          .after = {{"a", text}},
          .input = "a",
-         .replaces = true,
+         .temporary = "@@TMP@@",
          .report_lost_status = 1,
          .write_fails = {drext_report + "error: can't write tempfile\n", -4, {{"a", signed_stream}}},
          .input_is_directory = {decompress_banner("drext") + "error: can't open a\n", -2, {{"a/", ""}}},
@@ -120,7 +120,7 @@ std::vector<KitProgram> make_programs() {
          .out = "",
          .after = {{"in", summed}},
          .input = "in",
-         .replaces = true,
+         .temporary = ".kit-",
          .report_lost_status = 1,
          .write_fails = {undelta_cannot_write + "in\n", 1, {{"in", delta}}},
          .input_is_directory = {undelta_no_file + "in\n", 1, {{"in/", ""}}},
@@ -133,7 +133,7 @@ std::vector<KitProgram> make_programs() {
          .out = "a: 24 -> 14\n",
          .after = {{"a", size_prefixed}},
          .input = "a",
-         .replaces = true,
+         .temporary = ".kit-",
          .report_lost_status = 1,
          .write_fails = {"a: cannot write the result: File too large\n", 1, {{"a", text}}},
          .input_is_directory = {cannot_read_a, 1, {{"a/", ""}}},
@@ -146,7 +146,7 @@ std::vector<KitProgram> make_programs() {
          .out = "a: 24 -> 18\n",
          .after = {{"a", signed_stream}},
          .input = "a",
-         .replaces = true,
+         .temporary = ".kit-",
          .report_lost_status = 1,
          .write_fails = {"a: cannot write the result: File too large\n", 1, {{"a", text}}},
          .input_is_directory = {cannot_read_a, 1, {{"a/", ""}}},
@@ -161,7 +161,7 @@ std::vector<KitProgram> make_programs() {
          .out = container_listing,
          .after = {{"ALL_ZMD.DAT", container}, {"BGM00.ZMD", piece0}, {"BGM01.ZMD", piece1}},
          .input = "BGM01.ZMD",
-         .replaces = true,
+         .temporary = ".kit-",
          .report_lost_status = 1,
          // The listing of the result goes out before the result is written.
          .write_fails = {container_listing + "ALL_ZMD.DAT: cannot write: File too large\n",
@@ -184,7 +184,7 @@ std::vector<KitProgram> make_programs() {
          .out = mlcut_member(0, 32, 38, "a.bin"),
          .after = {{"one.arc", edited_archive}, {"a.bin", "HELLO!"}},
          .input = "one.arc",
-         .replaces = true,
+         .temporary = ".kit-",
          .report_lost_status = 1,
          .write_fails = {mlcut_member(0, 32, 38, "a.bin") + "one.arc: cannot write: File too large\n",
                          1,
@@ -200,7 +200,7 @@ std::vector<KitProgram> make_programs() {
          .out = "",
          .after = {{"in", delta}},
          .input = "in",
-         .replaces = true,
+         .temporary = ".kit-",
          .report_lost_status = 1,
          .write_fails = {"in: cannot write: File too large\n", 1, {{"in", summed}}},
          .input_is_directory = {"in: not a plain file\n", 1, {{"in/", ""}}},
@@ -219,7 +219,7 @@ std::vector<KitProgram> make_programs() {
                 "a: 1 stream tested, all clean\n",
          .after = {{"a", size_prefixed}},
          .input = "a",
-         .replaces = false,
+         .temporary = "",
          // Not 1, which says a stream is not clean.
          .report_lost_status = 3,
          // It writes nothing: its good run.
@@ -273,7 +273,7 @@ std::string fault_name(StdoutFault fault) {
 
 Outcome when_report_lost(const KitProgram& program) {
     if (program.out.empty()) return {"", 0, program.after};
-    return {"", program.report_lost_status, program.replaces ? program.before : program.after};
+    return {"", program.report_lost_status, program.replaces() ? program.before : program.after};
 }
 
 }  // namespace kit::test

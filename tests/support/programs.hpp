@@ -28,9 +28,10 @@ struct KitProgram {
     FileTree after;
     // The file of `before` it reads (the suites make it a directory, a named pipe, ...).
     std::string input;
-    // It replaces files of `before` (in place, or a container or archive it rebuilds), rather than writing new
-    // files beside them or nothing.
-    bool replaces;
+    // The start of the name a replacement is written under before it takes its target's name; empty for a
+    // program that replaces nothing of `before` (in place, or a container or archive it rebuilds), but writes new
+    // files beside it or nothing.
+    std::string temporary;
     // The status of a run whose report is lost, which would have ended with 0.
     int report_lost_status;
     // The largest file it writes one byte short of fitting under a file-size limit.
@@ -38,6 +39,8 @@ struct KitProgram {
     // `input` as a directory, and as a named pipe (left out of `after`: reading the tree would wait on it).
     Outcome input_is_directory;
     Outcome input_is_pipe;
+
+    [[nodiscard]] bool replaces() const { return !temporary.empty(); }
 };
 
 std::span<const KitProgram> kit_programs();
