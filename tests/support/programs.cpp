@@ -4,6 +4,7 @@
 #include "tests/support/program_texts.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace kit::test {
 namespace {
@@ -38,22 +39,20 @@ std::string usage(const std::string& name, const std::string& command, const std
            "(1) and in the kit's README.md.\n";
 }
 
-std::string kvcut_help() {
-    return "usage: kvcut [CONTAINER]\n"
-           "  kvcut            cut ALL_ZMD.DAT at every \"Lzs1\" into BGM00.ZMD, BGM01.ZMD, ... (overwritten)\n"
-           "  kvcut CONTAINER  cut CONTAINER the same way\n"
-           "  kvcut --help     show this text\n"
-           "  kvcut --version  show the kit's name and version\n"
-           "More in the manual page kvcut(1) and in the kit's README.md.\n";
-}
-
 std::vector<KitProgram> make_programs() {
     const std::string mlext_report = decompress_report("mlext", "a", 10, 24);
     const std::string drext_report = decompress_report("drext", "a", 10, 24);
     const std::string cannot_read_a = "a: cannot read: not a plain file\n";
+    const std::string kitinfo_report = "a: size-prefixed stream, original size 24, compressed size 10: clean\n"
+                                       "a: 1 stream tested, all clean\n";
     return {
         {.name = "kvcut",
-         .help = kvcut_help(),
+         .help = "usage: kvcut [CONTAINER]\n"
+                 "  kvcut            cut ALL_ZMD.DAT at every \"Lzs1\" into BGM00.ZMD, BGM01.ZMD, ... (overwritten)\n"
+                 "  kvcut CONTAINER  cut CONTAINER the same way\n"
+                 "  kvcut --help     show this text\n"
+                 "  kvcut --version  show the kit's name and version\n"
+                 "More in the manual page kvcut(1) and in the kit's README.md.\n",
          .args = {},
          .before = {{"ALL_ZMD.DAT", container}},
          .out = container_listing,
@@ -215,18 +214,14 @@ std::vector<KitProgram> make_programs() {
                  "Exit status: 0 every stream clean, 1 a stream truncated, broken or surplus, 2 a file unreadable.\n",
          .args = {"a"},
          .before = {{"a", size_prefixed}},
-         .out = "a: size-prefixed stream, original size 24, compressed size 10: clean\n"
-                "a: 1 stream tested, all clean\n",
+         .out = kitinfo_report,
          .after = {{"a", size_prefixed}},
          .input = "a",
          .temporary = "",
          // Not 1, which says a stream is not clean.
          .report_lost_status = 3,
          // It writes nothing: its good run.
-         .write_fails = {"a: size-prefixed stream, original size 24, compressed size 10: clean\n"
-                         "a: 1 stream tested, all clean\n",
-                         0,
-                         {{"a", size_prefixed}}},
+         .write_fails = {kitinfo_report, 0, {{"a", size_prefixed}}},
          .input_is_directory = {cannot_read_a, 2, {{"a/", ""}}},
          .input_is_pipe = {cannot_read_a, 2, {}}},
     };
