@@ -110,6 +110,28 @@ void add_new_target_cases(std::vector<ReliabilityCase>& cases, const RunOptions&
                       .options = lost}});
 }
 
+// The newer programs' own failures keep their statuses: a file that cannot be read, a usage error. kitinfo's lost
+// report wins over a stream that is not clean and over a file it cannot read.
+void add_newer_failure_cases(std::vector<ReliabilityCase>& cases, const RunOptions& lost) {
+    for (const std::string program : {"mlenc", "drenc", "endelta"}) {
+        cases.push_back({program, {.name = "missing_input", .args = {"gone"}, .status = 1, .options = lost}});
+    }
+    for (const std::string program : {"mlenc", "drenc", "mljoin", "endelta"}) {
+        cases.push_back({program, {.name = "usage_error", .status = 2, .options = lost}});
+    }
+    cases.push_back({"kvjoin", {.name = "no_pieces", .status = 1, .options = lost}});
+    cases.push_back({"mljoin", {.name = "missing_archive", .args = {"gone.arc"}, .status = 1, .options = lost}});
+    const std::string broken = "Lzs1" + bytes({0, 0, 0, 0x20, 0xFF});
+    cases.push_back({"kitinfo",
+                     {.name = "broken_stream",
+                      .args = {"t"},
+                      .before = {{"t", broken}},
+                      .status = 3,
+                      .after = {{"t", broken}},
+                      .options = lost}});
+    cases.push_back({"kitinfo", {.name = "missing_file", .args = {"gone"}, .status = 3, .options = lost}});
+}
+
 // Every case under every fault, the fault's name first.
 std::vector<ReliabilityCase> cases() {
     std::vector<ReliabilityCase> all;
@@ -118,6 +140,7 @@ std::vector<ReliabilityCase> cases() {
         std::vector<ReliabilityCase> of_fault;
         add_table_cases(of_fault, lost);
         add_new_target_cases(of_fault, lost);
+        add_newer_failure_cases(of_fault, lost);
         add_kvcut_cases(of_fault, lost);
         add_mlcut_cases(of_fault, lost);
         add_decompressor_cases(of_fault, lost);
