@@ -248,6 +248,14 @@ ProgramCase run_ending(const KitProgram& program, std::string name, RunOptions o
             .options = std::move(options)};
 }
 
+std::string replaced_file(const KitProgram& program) {
+    for (const auto& [name, bytes] : program.before) {
+        const auto after = program.after.find(name);
+        if (after == program.after.end() || after->second != bytes) return name;
+    }
+    return "";
+}
+
 std::uint64_t largest_result(const KitProgram& program) {
     std::uint64_t largest = 0;
     for (const auto& [name, bytes] : program.after) {

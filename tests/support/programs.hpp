@@ -50,6 +50,9 @@ ProgramCase good_run(const KitProgram& program, std::string name, RunOptions opt
 // The good run under other conditions, ending as `outcome` says.
 ProgramCase run_ending(const KitProgram& program, std::string name, RunOptions options, Outcome outcome);
 
+// The one file of `before` that a program that replaces files replaces.
+std::string replaced_file(const KitProgram& program);
+
 // The size of the largest file the good run writes, 0 when it writes none.
 std::uint64_t largest_result(const KitProgram& program);
 
