@@ -142,9 +142,9 @@ std::vector<ReliabilityCase> table_cases() {
     for (const KitProgram& program : kit_programs()) {
         const std::uint64_t largest = largest_result(program);
         cases.push_back({program.name, good_run(program, "largest_result_fits_exactly", {.file_size_limit = largest})});
-        if (largest == 0) continue;
+        if (!program.write_fails) continue;
         cases.push_back({program.name, run_ending(program, "largest_result_one_byte_short",
-                                                  {.file_size_limit = largest - 1}, program.write_fails)});
+                                                  {.file_size_limit = largest - 1}, *program.write_fails)});
     }
     return cases;
 }

@@ -3,6 +3,7 @@
 #include "tests/support/case.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,8 +35,9 @@ struct KitProgram {
     std::string temporary;
     // The status of a run whose report is lost, which would have ended with 0.
     int report_lost_status;
-    // The largest file it writes one byte short of fitting under a file-size limit.
-    Outcome write_fails;
+    // The largest file it writes one byte short of fitting under a file-size limit; none for a program that writes
+    // no file.
+    std::optional<Outcome> write_fails;
     // `input` as a directory, and as a named pipe (left out of `after`: reading the tree would wait on it).
     Outcome input_is_directory;
     Outcome input_is_pipe;
