@@ -61,10 +61,11 @@ std::vector<KitProgram> make_programs() {
          .temporary = "",
          .report_lost_status = 1,
          // The piece that failed keeps what reached it.
-         .write_fails = Outcome{container_listing.substr(0, container_listing.size() - kvcut_rule.size()) +
-                             "catch unable to write to stream\n",
-                         0,
-                         {{"ALL_ZMD.DAT", container}, {"BGM00.ZMD", piece0}, {"BGM01.ZMD", piece1.substr(0, 9)}}},
+         .write_fails =
+             Outcome{container_listing.substr(0, container_listing.size() - kvcut_rule.size()) +
+                         "catch unable to write to stream\n",
+                     0,
+                     {{"ALL_ZMD.DAT", container}, {"BGM00.ZMD", piece0}, {"BGM01.ZMD", piece1.substr(0, 9)}}},
          .input_is_directory = {"catch ALL_ZMD.DAT: " + folder_read_text() + "\n", 0, {{"ALL_ZMD.DAT/", ""}}},
          // A pipe that no one writes to reads as empty.
          .input_is_pipe = {kvcut_header + kvcut_rule, 0, {}}},
@@ -79,8 +80,8 @@ std::vector<KitProgram> make_programs() {
          .temporary = "",
          .report_lost_status = 1,
          .write_fails = Outcome{mlcut_member(0, 32, 37, "a.bin") + "catch unable to write to stream\n",
-                         0,
-                         {{"one.arc", archive}, {"a.bin", "hell"}}},
+                                0,
+                                {{"one.arc", archive}, {"a.bin", "hell"}}},
          .input_is_directory = {"catch one.arc: " + folder_read_text() + "\n", 0, {{"one.arc/", ""}}},
          .input_is_pipe = {"catch ArrayBoundsError mlcut(17)\n", 0, {}}},
         {.name = "mlext",
@@ -164,8 +165,8 @@ std::vector<KitProgram> make_programs() {
          .report_lost_status = 1,
          // The listing of the result goes out before the result is written.
          .write_fails = Outcome{container_listing + "ALL_ZMD.DAT: cannot write: File too large\n",
-                         1,
-                         {{"ALL_ZMD.DAT", old_container}, {"BGM00.ZMD", piece0}, {"BGM01.ZMD", piece1}}},
+                                1,
+                                {{"ALL_ZMD.DAT", old_container}, {"BGM00.ZMD", piece0}, {"BGM01.ZMD", piece1}}},
          .input_is_directory = {"BGM01.ZMD: not a plain file\n",
                                 1,
                                 {{"ALL_ZMD.DAT", old_container}, {"BGM00.ZMD", piece0}, {"BGM01.ZMD/", ""}}},
@@ -186,8 +187,8 @@ std::vector<KitProgram> make_programs() {
          .temporary = ".kit-",
          .report_lost_status = 1,
          .write_fails = Outcome{mlcut_member(0, 32, 38, "a.bin") + "one.arc: cannot write: File too large\n",
-                         1,
-                         {{"one.arc", archive}, {"a.bin", "HELLO!"}}},
+                                1,
+                                {{"one.arc", archive}, {"a.bin", "HELLO!"}}},
          .input_is_directory = {"one.arc: not a plain file\n", 1, {{"one.arc/", ""}, {"a.bin", "HELLO!"}}},
          .input_is_pipe = {"one.arc: not a plain file\n", 1, {{"a.bin", "HELLO!"}}}},
         {.name = "endelta",
