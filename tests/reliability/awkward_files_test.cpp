@@ -1,10 +1,15 @@
-// What batches meet: inputs that are directories, outputs whose names a
+// What batches meet: inputs that are directories (every program's), files
+// replaced that are links (every program's that replaces one), outputs whose names a
 // directory holds, names with spaces and UTF-8, and the temporary file of
 // the decompressors left from an earlier run or used as a name.
 #include "tests/reliability/fixtures.hpp"
+#include "tests/support/links.hpp"
 #include "tests/support/os_text.hpp"
+#include "tests/support/programs.hpp"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace kit::test {
 namespace {
@@ -150,9 +155,62 @@ const ReliabilityCase undelta_cases[] = {
       .status = 1}},
 };
 
+// Each program's good run with its input a directory.
+std::vector<ReliabilityCase> table_cases() {
+    std::vector<ReliabilityCase> cases;
+    for (const KitProgram& program : kit_programs()) {
+        ProgramCase run = run_ending(program, "good_run_input_is_a_directory", {}, program.input_is_directory);
+        run.before = with(without(run.before, program.input), program.input + "/", "");
+        cases.push_back({program.name, std::move(run)});
+    }
+    return cases;
+}
+
 class AwkwardFiles : public testing::TestWithParam<ReliabilityCase> {};
 TEST_P(AwkwardFiles, AreHandled) { check_case(GetParam().program, GetParam().run); }
 
+// A file that a program replaces, as a link to another name: the name given becomes a plain file holding the
+// result, and the other name keeps the old content.
+struct LinkCase {
+    const KitProgram* program;
+    std::filesystem::file_type kind;
+    friend void PrintTo(const LinkCase& test_case, std::ostream* stream) { *stream << test_case.program->name; }
+};
+
+std::string link_case_name(const testing::TestParamInfo<LinkCase>& info) {
+    return info.param.program->name +
+           (info.param.kind == std::filesystem::file_type::symlink ? "_symbolic_link" : "_hard_link");
+}
+
+std::vector<LinkCase> link_cases() {
+    std::vector<LinkCase> cases;
+    for (const KitProgram& program : kit_programs()) {
+        if (!program.replaces()) continue;
+        for (const std::filesystem::file_type kind : link_kinds()) cases.push_back({&program, kind});
+    }
+    return cases;
+}
+
+class ReplacedLink : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(ReplacedLink, BecomesAPlainFileAndItsTargetKeepsItsContent) {
+    const KitProgram& program = *GetParam().program;
+    const std::string replaced = replaced_file(program);
+    const std::string old_content = program.before.at(replaced);
+    TempDir dir;
+    dir.put(without(program.before, replaced));
+    dir.put("target", old_content);
+    make_link(GetParam().kind, dir.path(), "target", replaced);
+    const RunResult result = run_program(program_path(program.name), program.args, dir.path());
+    EXPECT_EQ(result.out, program.out);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.path() / replaced));
+    EXPECT_EQ(dir.tree(), with(program.after, "target", old_content));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ReplacedLink, testing::ValuesIn(link_cases()), link_case_name);
+INSTANTIATE_TEST_SUITE_P(Programs, AwkwardFiles, testing::ValuesIn(table_cases()), reliability_case_name);
 INSTANTIATE_TEST_SUITE_P(Kvcut, AwkwardFiles, testing::ValuesIn(kvcut_cases), reliability_case_name);
 INSTANTIATE_TEST_SUITE_P(Mlcut, AwkwardFiles, testing::ValuesIn(mlcut_cases), reliability_case_name);
 INSTANTIATE_TEST_SUITE_P(Decompressors, AwkwardFiles, testing::ValuesIn(decompressor_cases()), reliability_case_name);

@@ -1,8 +1,11 @@
 // A standard output on which every write fails: a report redirected to a full
 // disk, or piped to a reader that has gone. A run that would have succeeded
-// says that its report was lost; the in-place decompressors then keep their
-// input, the others write their files as they would otherwise.
+// says that its report was lost; a program that replaces files then keeps
+// them as they were, the others write their files as they would otherwise,
+// and a program that prints nothing on success succeeds. Every program of the
+// kit meets every such fault.
 #include "tests/reliability/fixtures.hpp"
+#include "tests/support/programs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -52,14 +55,6 @@ void add_decompressor_cases(std::vector<ReliabilityCase>& cases, const RunOption
     const std::string content = sample_text(300);
     for (const std::string program : {"mlext", "drext"}) {
         const std::string input = program == "mlext" ? mlext_input(content) : drext_input(content);
-        // A failed status means the input is as it was: a natural retry must not decode a result again.
-        cases.push_back({program,
-                         {.name = "input_kept",
-                          .args = {"a"},
-                          .before = {{"a", input}},
-                          .status = report_lost,
-                          .after = {{"a", input}},
-                          .options = lost}});
         // Their own failures keep their own statuses.
         cases.push_back({program, {.name = "no_file_name", .status = -1, .options = lost}});
         cases.push_back({program, {.name = "missing_input", .args = {"gone"}, .status = -2, .options = lost}});
@@ -84,34 +79,83 @@ void add_decompressor_cases(std::vector<ReliabilityCase>& cases, const RunOption
 }
 
 void add_undelta_cases(std::vector<ReliabilityCase>& cases, const RunOptions& lost) {
-    // undelta reports nothing when it succeeds, so nothing is lost.
-    cases.push_back({"undelta",
-                     {.name = "decoded",
-                      .args = {"in"},
-                      .before = {{"in", bytes({0x01, 0x01})}},
-                      .after = {{"in", bytes({0x01, 0x02})}},
-                      .options = lost}});
     cases.push_back({"undelta", {.name = "missing_input", .args = {"gone"}, .status = 1, .options = lost}});
 }
 
-std::vector<ReliabilityCase> cases(StdoutFault fault) {
-    const RunOptions lost = {.file_size_limit = std::nullopt, .stdout_fault = fault};
+// Each program's good run: its report is lost.
+void add_table_cases(std::vector<ReliabilityCase>& cases, const RunOptions& lost) {
+    for (const KitProgram& program : kit_programs()) {
+        cases.push_back({program.name, run_ending(program, "good_run", lost, when_report_lost(program))});
+    }
+}
+
+// A new file that the run would make: one whose report is lost is not made, so that its failed status stands for
+// nothing done; a program that prints nothing makes it.
+void add_new_target_cases(std::vector<ReliabilityCase>& cases, const RunOptions& lost) {
+    const FileTree pieces = {{"BGM00.ZMD", "Lzs1aaaa"}, {"BGM01.ZMD", "Lzs1bbbbbb"}};
+    cases.push_back({"kvjoin", {.name = "new_container_not_made", .before = pieces, .status = report_lost,
+                                .after = pieces, .options = lost}});
+    cases.push_back({"mljoin",
+                     {.name = "new_archive_not_made",
+                      .args = {"--new", "new.arc", "a.bin"},
+                      .before = {{"a.bin", "HELLO!"}},
+                      .status = report_lost,
+                      .after = {{"a.bin", "HELLO!"}},
+                      .options = lost}});
+    cases.push_back({"endelta",
+                     {.name = "second_file_made",
+                      .args = {"in", "out"},
+                      .before = {{"in", bytes({0x10, 0x11})}},
+                      .after = {{"in", bytes({0x10, 0x11})}, {"out", bytes({0x10, 0x01})}},
+                      .options = lost}});
+}
+
+// The newer programs' own failures keep their statuses: a file that cannot be read, a usage error. kitinfo's lost
+// report wins over a stream that is not clean and over a file it cannot read.
+void add_newer_failure_cases(std::vector<ReliabilityCase>& cases, const RunOptions& lost) {
+    for (const std::string program : {"mlenc", "drenc", "endelta"}) {
+        cases.push_back({program, {.name = "missing_input", .args = {"gone"}, .status = 1, .options = lost}});
+    }
+    for (const std::string program : {"mlenc", "drenc", "mljoin", "endelta"}) {
+        cases.push_back({program, {.name = "usage_error", .status = 2, .options = lost}});
+    }
+    cases.push_back({"kvjoin", {.name = "no_pieces", .status = 1, .options = lost}});
+    cases.push_back({"mljoin", {.name = "missing_archive", .args = {"gone.arc"}, .status = 1, .options = lost}});
+    const std::string broken = "Lzs1" + bytes({0, 0, 0, 0x20, 0xFF});
+    cases.push_back({"kitinfo",
+                     {.name = "broken_stream",
+                      .args = {"t"},
+                      .before = {{"t", broken}},
+                      .status = 3,
+                      .after = {{"t", broken}},
+                      .options = lost}});
+    cases.push_back({"kitinfo", {.name = "missing_file", .args = {"gone"}, .status = 3, .options = lost}});
+}
+
+// Every case under every fault, the fault's name first.
+std::vector<ReliabilityCase> cases() {
     std::vector<ReliabilityCase> all;
-    add_kvcut_cases(all, lost);
-    add_mlcut_cases(all, lost);
-    add_decompressor_cases(all, lost);
-    add_undelta_cases(all, lost);
+    for (const StdoutFault fault : console_faults) {
+        const RunOptions lost = {.file_size_limit = std::nullopt, .stdout_fault = fault};
+        std::vector<ReliabilityCase> of_fault;
+        add_table_cases(of_fault, lost);
+        add_new_target_cases(of_fault, lost);
+        add_newer_failure_cases(of_fault, lost);
+        add_kvcut_cases(of_fault, lost);
+        add_mlcut_cases(of_fault, lost);
+        add_decompressor_cases(of_fault, lost);
+        add_undelta_cases(of_fault, lost);
+        for (ReliabilityCase& test_case : of_fault) test_case.run.name = fault_name(fault) + "_" + test_case.run.name;
+        all.insert(all.end(), of_fault.begin(), of_fault.end());
+    }
     return all;
 }
 
 class ConsoleFailure : public testing::TestWithParam<ReliabilityCase> {};
 TEST_P(ConsoleFailure, IsReportedByTheStatus) { check_case(GetParam().program, GetParam().run); }
 
-INSTANTIATE_TEST_SUITE_P(FullDisk, ConsoleFailure, testing::ValuesIn(cases(StdoutFault::full_device)),
-                         reliability_case_name);
-// Not a signal that ends the run halfway: the reader's going fails the writes as a full disk does.
-INSTANTIATE_TEST_SUITE_P(ReaderGone, ConsoleFailure, testing::ValuesIn(cases(StdoutFault::broken_pipe)),
-                         reliability_case_name);
+// A reader's going is not a signal that ends the run halfway: it fails the writes as a full disk does.
+INSTANTIATE_TEST_SUITE_P(Reliability, ConsoleFailure, testing::ValuesIn(cases()), reliability_case_name);
 
 }  // namespace
 }  // namespace kit::test

@@ -6,6 +6,7 @@
 // power cut.
 #include "join/part_file.hpp"
 #include "tests/reliability/fixtures.hpp"
+#include "tests/support/programs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -205,12 +206,32 @@ const ReliabilityCase join_cases[] = {
       .options = {.environment = fault("read", "arc", "fail", 1)}}},
 };
 
+// Each program that replaces files, killed just before its result takes the target's name, and just after, at the
+// folder's sync: the target is its old content or its whole result, its report went out first, and nothing is left.
+std::vector<ReliabilityCase> killed_cases() {
+    std::vector<ReliabilityCase> cases;
+    for (const KitProgram& program : kit_programs()) {
+        if (!program.replaces()) continue;
+        // "." begins the name of a hidden replacement too, which is synced before the folder.
+        const int synced_before_the_folder = program.temporary.starts_with(".") ? 1 : 0;
+        cases.push_back({program.name, run_ending(program, "killed_at_the_rename",
+                                                  {.environment = fault("rename", program.temporary, "sigterm")},
+                                                  {program.out, killed_by_sigterm, program.before})});
+        cases.push_back({program.name,
+                         run_ending(program, "killed_after_the_rename",
+                                    {.environment = fault("fsync", ".", "sigterm", synced_before_the_folder)},
+                                    {program.out, killed_by_sigterm, program.after})});
+    }
+    return cases;
+}
+
 class FaultInjection : public testing::TestWithParam<ReliabilityCase> {};
 TEST_P(FaultInjection, LosesNoData) { check_case(GetParam().program, GetParam().run); }
 
 INSTANTIATE_TEST_SUITE_P(Decompressors, FaultInjection, testing::ValuesIn(decompressor_cases()),
                          reliability_case_name);
 INSTANTIATE_TEST_SUITE_P(Replacements, FaultInjection, testing::ValuesIn(replacement_cases), reliability_case_name);
+INSTANTIATE_TEST_SUITE_P(Killed, FaultInjection, testing::ValuesIn(killed_cases()), reliability_case_name);
 INSTANTIATE_TEST_SUITE_P(Joiners, FaultInjection, testing::ValuesIn(join_cases), reliability_case_name);
 
 // The calls logged, with the unique part of a replacement's name left out.

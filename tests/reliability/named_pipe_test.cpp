@@ -2,6 +2,7 @@
 // program waits for the pipe's other end, and none lets a pipe take the
 // place of the user's data.
 #include "tests/reliability/fixtures.hpp"
+#include "tests/support/programs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -72,9 +73,14 @@ const std::string content = sample_text(200);
 const std::string delta = bytes({0x01, 0x01});
 
 std::vector<PipeCase> cases() {
-    std::vector<PipeCase> all = {
-        // A pipe that no one writes to reads as empty.
-        {"kvcut", "ALL_ZMD.DAT", {.name = "container", .out = kvcut_header + kvcut_rule}},
+    std::vector<PipeCase> all;
+    // Each program's good run with its input a pipe.
+    for (const KitProgram& program : kit_programs()) {
+        ProgramCase run = run_ending(program, "good_run_input", {}, program.input_is_pipe);
+        run.before = without(run.before, program.input);
+        all.push_back({program.name, program.input, std::move(run)});
+    }
+    all.insert(all.end(), {
         {"kvcut",
          "BGM00.ZMD",
          {.name = "piece",
@@ -104,15 +110,11 @@ std::vector<PipeCase> cases() {
           .out = undelta_cannot_write + "p\n",
           .status = 1,
           .after = {{"in", delta}}}},
-    };
+    });
     for (const std::string program : {"mlext", "drext"}) {
         const std::string input = program == "mlext" ? mlext_input(content) : drext_input(content);
         const std::size_t compressed = input.size() - (program == "mlext" ? 4 : 8);
         const std::string report = decompress_report(program, "a", compressed, 200);
-        all.push_back({program,
-                       "p",
-                       {.name = "input", .args = {"p"}, .out = decompress_banner(program) + "error: can't open p\n",
-                        .status = -2}});
         // Renamed over the input, a pipe would leave nothing of it.
         all.push_back({program,
                        "@@TMP@@.DAT",

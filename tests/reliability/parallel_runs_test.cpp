@@ -1,13 +1,17 @@
 // Runs of the in-place programs at once in one folder, as `xargs -P8` makes
 // them: each takes "@@TMP@@.DAT" or a name of its own in turn, so that every
-// file ends as its own complete result.
+// file ends as its own complete result. And every program of the kit at once
+// with the others, each run in a folder of its own beside theirs.
 #include "tests/reliability/fixtures.hpp"
+#include "tests/support/programs.hpp"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
+#include <vector>
 
 namespace kit::test {
 namespace {
@@ -52,25 +56,39 @@ std::vector<Job> jobs(int per_program) {
     return all;
 }
 
-TEST(ParallelRuns, EveryFileEndsAsItsOwnResult) {
-    const std::vector<Job> all = jobs(100);
-    TempDir dir;
-    FileTree expected;
-    for (const Job& job : all) {
-        dir.put(job.name, job.input);
-        expected[job.name] = job.result;
-    }
-    std::vector<RunResult> results(all.size());
+struct Command {
+    std::string program;
+    std::vector<std::string> args;
+    std::filesystem::path directory;
+};
+
+// The runs, eight at a time.
+std::vector<RunResult> run_at_once(const std::vector<Command>& runs) {
+    std::vector<RunResult> results(runs.size());
     std::atomic<std::size_t> next = 0;
     std::vector<std::thread> workers;
     for (int worker = 0; worker < 8; ++worker) {
         workers.emplace_back([&] {
-            for (std::size_t i; (i = next++) < all.size();) {
-                results[i] = run_program(program_path(all[i].program), {all[i].name}, dir.path());
+            for (std::size_t i; (i = next++) < runs.size();) {
+                results[i] = run_program(program_path(runs[i].program), runs[i].args, runs[i].directory);
             }
         });
     }
     for (std::thread& worker : workers) worker.join();
+    return results;
+}
+
+TEST(ParallelRuns, EveryFileEndsAsItsOwnResult) {
+    const std::vector<Job> all = jobs(100);
+    TempDir dir;
+    FileTree expected;
+    std::vector<Command> runs;
+    for (const Job& job : all) {
+        dir.put(job.name, job.input);
+        expected[job.name] = job.result;
+        runs.push_back({job.program, {job.name}, dir.path()});
+    }
+    const std::vector<RunResult> results = run_at_once(runs);
     for (std::size_t i = 0; i < all.size(); ++i) {
         SCOPED_TRACE(all[i].program + " " + all[i].name);
         EXPECT_EQ(results[i].out, all[i].out);
@@ -80,6 +98,32 @@ TEST(ParallelRuns, EveryFileEndsAsItsOwnResult) {
     const FileTree after = dir.tree();
     EXPECT_EQ(after.size(), expected.size());
     EXPECT_TRUE(after == expected);  // the whole tree printed would be megabytes
+}
+
+// Ten good runs of each program, all at once, each in a folder of its own: each ends as its good run alone.
+TEST(ParallelRuns, EveryProgramAtOnceEndsAsItsGoodRun) {
+    TempDir dir;
+    FileTree expected;
+    std::vector<const KitProgram*> programs;
+    std::vector<Command> runs;
+    for (int copy = 0; copy < 10; ++copy) {
+        for (const KitProgram& program : kit_programs()) {
+            const std::string folder = program.name + numbered("_%d/", copy);
+            expected[folder] = "";
+            for (const auto& [name, bytes] : program.before) dir.put(folder + name, bytes);
+            for (const auto& [name, bytes] : program.after) expected[folder + name] = bytes;
+            programs.push_back(&program);
+            runs.push_back({program.name, program.args, dir.path() / folder});
+        }
+    }
+    const std::vector<RunResult> results = run_at_once(runs);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(runs[i].directory.string());
+        EXPECT_EQ(results[i].out, programs[i]->out);
+        EXPECT_EQ(results[i].status, 0);
+        EXPECT_EQ(results[i].err, "");
+    }
+    EXPECT_EQ(dir.tree(), expected);
 }
 
 }  // namespace

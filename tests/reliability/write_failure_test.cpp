@@ -2,6 +2,7 @@
 // reaches the limit. An input is replaced only by its complete result, and a
 // failed output is reported.
 #include "tests/reliability/fixtures.hpp"
+#include "tests/support/programs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,50 @@ const ReliabilityCase undelta_cases[] = {
       .options = {.file_size_limit = 9}}},
 };
 
+// Each program's good run with its largest result just fitting, and one byte short of fitting. A program that
+// writes nothing is not stopped by a limit of 0.
+std::vector<ReliabilityCase> table_cases() {
+    std::vector<ReliabilityCase> cases;
+    for (const KitProgram& program : kit_programs()) {
+        const std::uint64_t largest = largest_result(program);
+        cases.push_back({program.name, good_run(program, "largest_result_fits_exactly", {.file_size_limit = largest})});
+        if (!program.write_fails) continue;
+        cases.push_back({program.name, run_ending(program, "largest_result_one_byte_short",
+                                                  {.file_size_limit = largest - 1}, *program.write_fails)});
+    }
+    return cases;
+}
+
+// A new file one byte short of fitting: what the newer programs made of it is not left under its name.
+const FileTree two_pieces = {{"BGM00.ZMD", "Lzs1aaaa"}, {"BGM01.ZMD", "Lzs1bbbbbb"}};
+
+const ReliabilityCase new_target_cases[] = {
+    {"kvjoin",
+     {.name = "new_container_one_byte_short",
+      .before = two_pieces,
+      .out = kvcut_header + kvcut_line(8, 0, "BGM00.ZMD") + kvcut_line(10, 8, "BGM01.ZMD") + kvcut_rule +
+             "ALL_ZMD.DAT: cannot write: File too large\n",
+      .status = 1,
+      .after = two_pieces,
+      .options = {.file_size_limit = 17}}},
+    {"mljoin",
+     {.name = "new_archive_one_byte_short",
+      .args = {"--new", "new.arc", "a.bin"},
+      .before = {{"a.bin", "HELLO!"}},
+      .out = mlcut_member(0, 32, 38, "a.bin") + "new.arc: cannot write: File too large\n",
+      .status = 1,
+      .after = {{"a.bin", "HELLO!"}},
+      .options = {.file_size_limit = 37}}},
+    {"endelta",
+     {.name = "second_file_one_byte_short",
+      .args = {"in", "out"},
+      .before = {{"in", summed}},
+      .out = "out: cannot write: File too large\n",
+      .status = 1,
+      .after = {{"in", summed}},
+      .options = {.file_size_limit = 9}}},
+};
+
 class WriteFailure : public testing::TestWithParam<ReliabilityCase> {};
 TEST_P(WriteFailure, LosesNoData) { check_case(GetParam().program, GetParam().run); }
 
@@ -145,10 +190,12 @@ TEST(WriteFailure, LargeOutputWrittenMeanwhileLosesNoData) {
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Programs, WriteFailure, testing::ValuesIn(table_cases()), reliability_case_name);
 INSTANTIATE_TEST_SUITE_P(Kvcut, WriteFailure, testing::ValuesIn(kvcut_cases), reliability_case_name);
 INSTANTIATE_TEST_SUITE_P(Mlcut, WriteFailure, testing::ValuesIn(mlcut_cases), reliability_case_name);
 INSTANTIATE_TEST_SUITE_P(Decompressors, WriteFailure, testing::ValuesIn(decompressor_cases(300000)),
                          reliability_case_name);
+INSTANTIATE_TEST_SUITE_P(NewTargets, WriteFailure, testing::ValuesIn(new_target_cases), reliability_case_name);
 INSTANTIATE_TEST_SUITE_P(Undelta, WriteFailure, testing::ValuesIn(undelta_cases), reliability_case_name);
 
 }  // namespace
