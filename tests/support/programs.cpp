@@ -212,7 +212,8 @@ std::vector<KitProgram> make_programs() {
                  "  --json     one JSON array, an object for each file\n"
                  "  --help     this text\n"
                  "  --version  the kit's name and version\n"
-                 "Exit status: 0 every stream clean, 1 a stream truncated, broken or surplus, 2 a file unreadable.\n",
+                 "Exit status: 0 every stream clean, 1 a stream truncated, broken or surplus, 2 a file unreadable,\n"
+                 "3 the report could not be written (this wins).\n",
          .args = {"a"},
          .before = {{"a", size_prefixed}},
          .out = kitinfo_report,
@@ -270,6 +271,7 @@ std::string fault_name(StdoutFault fault) {
     case StdoutFault::none: return "none";
     case StdoutFault::full_device: return "full_device";
     case StdoutFault::broken_pipe: return "broken_pipe";
+    case StdoutFault::closed: return "closed";
     }
     return "unknown";
 }

@@ -59,7 +59,8 @@ std::string replaced_file(const KitProgram& program);
 std::uint64_t largest_result(const KitProgram& program);
 
 // A standard output on which every write fails, each kind of it: the suites of a failing console run over all.
-inline constexpr StdoutFault console_faults[] = {StdoutFault::full_device, StdoutFault::broken_pipe};
+inline constexpr StdoutFault console_faults[] = {StdoutFault::full_device, StdoutFault::broken_pipe,
+                                                 StdoutFault::closed};
 std::string fault_name(StdoutFault fault);
 
 // The good run's end on a failing console: a report lost gives its status, and a program that replaces files
