@@ -105,7 +105,7 @@ const ProgramCase cases[] = {
      .before = {{"in", ramp}},
      .out = cannot_write + "out\n",
      .status = 1,
-     .after = {{"in", ramp}, {"out", ramp_decoded.substr(0, 4)}},
+     .after = {{"in", ramp}},
      .options = {.file_size_limit = 4}},
 };
 
