@@ -1,5 +1,6 @@
 #include "tests/support/case.hpp"
 #include "tests/support/links.hpp"
+#include "tests/undelta/undelta_messages.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,19 +10,6 @@
 
 namespace kit::test {
 namespace {
-
-// The reports' Shift_JIS texts and the open parenthesis before the name.
-const std::string no_file = bytes({0x83, 0x74, 0x83, 0x40, 0x83, 0x43, 0x83, 0x8B, 0x82, 0xAA, 0x91,
-                                   0xB6, 0x8D, 0xDD, 0x82, 0xB5, 0x82, 0xDC, 0x82, 0xB9, 0x82, 0xF1}) +
-                            " (";
-const std::string no_memory = bytes({0x83, 0x81, 0x83, 0x82, 0x83, 0x8A, 0x82, 0xF0, 0x8A, 0x6D, 0x95, 0xDB, 0x82, 0xC5,
-                                     0x82, 0xAB, 0x82, 0xDC, 0x82, 0xB9, 0x82, 0xF1, 0x82, 0xC5, 0x82, 0xB5,
-                                     0x82, 0xBD}) +
-                              " (";
-const std::string cannot_write = bytes({0x83, 0x74, 0x83, 0x40, 0x83, 0x43, 0x83, 0x8B, 0x82, 0xC9, 0x8F, 0x91,
-                                        0x82, 0xAB, 0x8D, 0x9E, 0x82, 0xDF, 0x82, 0xDC, 0x82, 0xB9, 0x82, 0xF1,
-                                        0x82, 0xC5, 0x82, 0xB5, 0x82, 0xBD}) +
-                                 " (";
 
 const std::string usage = "usage: undelta INPUT [OUTPUT]\n";
 
@@ -99,6 +87,14 @@ const ProgramCase cases[] = {
      .out = cannot_write + "./in\n",
      .status = 1,
      .after = {{"in", ramp}},
+     .options = {.file_size_limit = 4}},
+    // A file of the user's own under the output's name is replaced only by the complete result.
+    {.name = "failed_write_keeps_an_existing_second_file",
+     .args = {"in", "out"},
+     .before = {{"in", ramp}, {"out", "the user's edited wave"}},
+     .out = cannot_write + "out\n",
+     .status = 1,
+     .after = {{"in", ramp}, {"out", "the user's edited wave"}},
      .options = {.file_size_limit = 4}},
     {.name = "failed_write_to_second_file",
      .args = {"in", "out"},
