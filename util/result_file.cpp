@@ -47,8 +47,8 @@ std::string result_failure_text(std::error_code error) {
         return "exists already: another file took the name during the run; nothing was replaced";
     }
     if (error == std::errc::operation_not_supported) {
-        return "cannot write: the file system cannot give a new file its name without the risk of replacing "
-               "another (it has no hard links); nothing was written";
+        return "cannot write: the file system can neither rename without replacing nor make hard links; nothing "
+               "was written";
     }
     return "cannot write: " + os_error_text(error);
 }

@@ -56,8 +56,8 @@ const NewTargetRun runs[] = {
 };
 
 const std::string exists_text = "exists already: another file took the name during the run; nothing was replaced";
-const std::string limit_text = "cannot write: the file system cannot give a new file its name without the risk of "
-                               "replacing another (it has no hard links); nothing was written";
+const std::string limit_text =
+    "cannot write: the file system can neither rename without replacing nor make hard links; nothing was written";
 constexpr int killed = -1000 - SIGKILL;
 
 // The line the program prints for a result that could not take its name; undelta has its one message for all.
