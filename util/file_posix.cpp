@@ -188,7 +188,7 @@ std::error_code remove_file(const std::string& path) { return result_of(::unlink
 
 std::error_code move_to_new_name(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
-    // A file system (or a kernel) without the no-replace rename says so thus; a second name never replaces one.
+    // A file system or kernel without the no-replace rename: a second name, which never replaces one, instead.
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return last_error();
     if (::link(from.c_str(), to.c_str()) != 0) {
         // A file system without hard links: nothing is left that could name the file without a risk of replacing.

@@ -12,6 +12,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace kit::test {
@@ -208,6 +209,22 @@ TEST_P(NewTarget, NeverShowsPartOfAResultUnderItsName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, NewTarget, testing::ValuesIn(cases()), new_target_case_name);
+
+// Made as any new file of the user's, whatever the hidden name's file was while it was written.
+TEST(NewTargetMode, IsTheOneTheUmaskLeaves) {
+    for (const NewTargetRun& run : runs) {
+        SCOPED_TRACE(run.program);
+        TempDir dir;
+        dir.put(run.inputs);
+        const mode_t previous = ::umask(027);
+        const RunResult result = run_program(program_path(run.program), run.args, dir.path());
+        ::umask(previous);
+        EXPECT_EQ(result.status, 0);
+        struct stat info {};
+        ASSERT_EQ(::stat((dir.path() / run.target).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0640u);
+    }
+}
 
 }  // namespace
 }  // namespace kit::test
