@@ -52,6 +52,9 @@ inline const std::string undelta_cannot_write =
            0x9E, 0x82, 0xDF, 0x82, 0xDC, 0x82, 0xB9, 0x82, 0xF1, 0x82, 0xC5, 0x82, 0xB5, 0x82, 0xBD}) +
     " (";
 
+// The text with every ".kit-" name of a result (six random letters or digits) as ".kit-XXXXXX".
+std::string masked_temporary_names(std::string text);
+
 // Text that the encoder compresses well, `size` bytes of it.
 std::string sample_text(std::size_t size);
 

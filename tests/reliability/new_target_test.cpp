@@ -10,7 +10,6 @@
 #include <csignal>
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -164,15 +163,9 @@ std::vector<NewTargetCase> cases() {
     return all;
 }
 
-// Every hidden name of a result (".kit-" and six letters or digits) as ".kit-XXXXXX".
-std::string masked(const std::string& text) {
-    static const std::regex hidden(R"(\.kit-[A-Za-z0-9]{6})");
-    return std::regex_replace(text, hidden, ".kit-XXXXXX");
-}
-
 FileTree masked(const FileTree& tree) {
     FileTree result;
-    for (const auto& [name, bytes] : tree) result[masked(name)] = bytes;
+    for (const auto& [name, bytes] : tree) result[masked_temporary_names(name)] = bytes;
     return result;
 }
 
@@ -195,7 +188,7 @@ TEST_P(NewTarget, NeverShowsPartOfAResultUnderItsName) {
     EXPECT_EQ(result.status, outcome.status);
     EXPECT_EQ(result.err, "");
     if (!outcome.log.empty()) {
-        EXPECT_EQ(masked(read_bytes(log)), outcome.log);
+        EXPECT_EQ(masked_temporary_names(read_bytes(log)), outcome.log);
     }
     if (outcome.link) {
         // Looked at apart: a link to nothing cannot be read as a file of the tree.
