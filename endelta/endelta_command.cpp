@@ -95,9 +95,9 @@ int run_endelta(std::span<const std::string> args) {
     }
     std::error_code error;
     ResultFile result = ResultFile::open(output, output_status, error);
-    if (error) return fail(output, cannot("cannot write", error));
+    if (error) return fail(output, result_failure_text(error));
     bool check_failed = false;
-    if ((error = write_coded(data.span(), result, check_failed))) return fail(output, cannot("cannot write", error));
+    if ((error = write_coded(data.span(), result, check_failed))) return fail(output, result_failure_text(error));
     if (check_failed) return fail(input, "its coding does not decode back to it; nothing was written");
     return 0;
 }

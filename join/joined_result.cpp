@@ -1,7 +1,6 @@
 #include "join/joined_result.hpp"
 
 #include "util/console.hpp"
-#include "util/os_error.hpp"
 #include "util/program_options.hpp"
 
 #include <algorithm>
@@ -31,7 +30,7 @@ bool JoinedResult::publish(std::string_view listing) {
     if (!flush_console()) return false;
     if (!error_) error_ = file_->commit();
     if (error_) {
-        print_file_line(target_, "cannot write: " + os_error_text(error_));
+        print_file_line(target_, result_failure_text(error_));
         return false;
     }
     return true;

@@ -1,14 +1,16 @@
 #include "undelta/undelta_command.hpp"
 
+#include "undelta/followed_path.hpp"
 #include "undelta/report_name.hpp"
 #include "undelta/undelta_in_place.hpp"
 #include "util/console.hpp"
 #include "util/file.hpp"
 #include "util/read_file.hpp"
-#include "util/replacement_file.hpp"
+#include "util/result_file.hpp"
 #include "util/write_file.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -40,20 +42,20 @@ int report_failure(std::string_view text, const std::string& name) {
     return undelta_failed;
 }
 
-bool is_same_file(const std::string& path, const FileIdentity& identity) {
+// Writes the decoding into `output`, never truncating a file before every byte of the result is safe: an existing
+// file, the input by another name included, is replaced by the complete result, and a new one takes its name only
+// then. A symbolic link stays, and the file it leads to is replaced, as an open through the link would have
+// written it. A pipe or a device holds nothing to lose and is written as it is (`undelta X.DLT /dev/stdout`).
+std::error_code write_output(const std::string& output, std::span<const std::uint8_t> bytes) {
     FileStatus status;
-    return !path_status(path, status) && status.identity == identity;
-}
-
-// Moves `bytes` into the place of `target` only once they are all written, so
-// that a failure leaves the file as it was.
-std::error_code replace_file(const std::string& target, const FileStatus& status,
-                             std::span<const std::uint8_t> bytes) {
-    std::error_code error;
-    ReplacementFile replacement = ReplacementFile::create_beside(target, error);
-    if (error) return error;
-    if ((error = replacement.write_all(bytes))) return error;
-    return replacement.commit(status);
+    if (std::error_code error = path_status(output, status)) {
+        if (error != std::errc::no_such_file_or_directory) return error;
+        return write_result(output, std::nullopt, bytes);
+    }
+    if (!status.regular) return write_file(output, bytes).error;
+    std::string target;
+    if (std::error_code error = followed_path(output, target)) return error;
+    return write_result(target, status, bytes);
 }
 
 }  // namespace
@@ -80,11 +82,11 @@ int run_undelta(std::span<const std::string> args) {
     }
     undelta_in_place(data.span());
 
-    // Writing straight into the input would truncate it before a byte of the result is safe. Another name of
-    // the same file is the one replaced, so that the name the user asked for holds the result.
-    const bool in_place = args.size() == 2 || is_same_file(output, status.identity);
-    const bool written = in_place ? !replace_file(output, status, data.span()) : !write_file(output, data.span());
-    return written ? undelta_done : report_failure(cannot_write_text, output);
+    // In place, the name given is the one replaced, a symbolic link included: writing through it would truncate
+    // the input before a byte of the result is safe.
+    const std::error_code error = args.size() == 2 ? write_result(input, status, data.span())
+                                                   : write_output(output, data.span());
+    return error ? report_failure(cannot_write_text, output) : undelta_done;
 }
 
 }  // namespace kit

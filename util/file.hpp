@@ -26,6 +26,11 @@ struct FileStatus {
     std::uint32_t group = 0;
 };
 
+// Who may read a file the kit creates while it is made: only the runner, for a file that takes the permissions of
+// the one it replaces once complete; or as any new file of the runner's (0666 less the umask, and a folder's
+// default ACL), for a file that is new under its name. Windows keeps no such bits: both are the same there.
+enum class NewFileAccess { runner_only, as_a_new_file };
+
 // An open file that the kit reads or writes. Paths are UTF-8 as given on the
 // command line. Every operation reports its failure as the OS error; the
 // destructor closes silently, so callers that must know close() explicitly.
@@ -41,8 +46,9 @@ public:
     static File open_read(const std::string& path, std::error_code& error);
     // Created when absent, truncated when present.
     static File create(const std::string& path, std::error_code& error);
-    // Fails when the path exists already, even as a link; only the runner may read it.
-    static File create_new(const std::string& path, std::error_code& error);
+    // Fails when the path exists already, even as a link.
+    static File create_new(const std::string& path, std::error_code& error,
+                           NewFileAccess access = NewFileAccess::runner_only);
     // Opens `path` for reading and writing, created when absent, neither
     // truncated nor through a link, and holds it against every other run of
     // the kit that opens it so: a run that finds it held waits for as long as
@@ -101,11 +107,13 @@ private:
 [[nodiscard]] std::error_code path_status(const std::string& path, FileStatus& status);
 // Whether the runner owns the file; always so where files have no owners.
 [[nodiscard]] bool owned_by_runner(const FileStatus& status);
-// The permission bits a file created by the runner gets: 0666 less its umask.
-[[nodiscard]] std::uint32_t new_file_mode();
 [[nodiscard]] std::error_code remove_file(const std::string& path);
 // Replaces an existing target in one step.
 [[nodiscard]] std::error_code rename_over(const std::string& from, const std::string& to);
+// Gives the file that `from` names the name `to` in one step that never replaces what `to` names by then: when
+// anything does, a link to nothing included, std::errc::file_exists and `from` keeps its name. Where the file
+// system can do that neither by a rename nor by a second name (a hard link), std::errc::operation_not_supported.
+[[nodiscard]] std::error_code move_to_new_name(const std::string& from, const std::string& to);
 // Makes the latest renames in the folder that holds `path` last through a power cut.
 [[nodiscard]] std::error_code sync_folder_of(const std::string& path);
 

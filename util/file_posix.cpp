@@ -66,11 +66,21 @@ File File::open_read(const std::string& path, std::error_code& error) {
 }
 
 File File::create(const std::string& path, std::error_code& error) {
-    return File(open_path(path, O_WRONLY | O_CREAT | O_TRUNC, 0666, error));
+    File file(open_path(path, O_WRONLY | O_CREAT | O_TRUNC, 0666, error));
+    if (error) return file;
+    // Once open, a pipe has its reader: a write waits for a slow one, as for a slow disk, where it would fail
+    // with EAGAIN as soon as the pipe is full.
+    const int flags = ::fcntl(file.handle_, F_GETFL);
+    if (flags < 0 || ::fcntl(file.handle_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        error = last_error();
+        return {};
+    }
+    return file;
 }
 
-File File::create_new(const std::string& path, std::error_code& error) {
-    return File(open_path(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600, error));
+File File::create_new(const std::string& path, std::error_code& error, NewFileAccess access) {
+    const mode_t mode = access == NewFileAccess::runner_only ? 0600 : 0666;
+    return File(open_path(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, mode, error));
 }
 
 File File::open_locked(const std::string& path, std::error_code& error) {
@@ -174,14 +184,24 @@ std::error_code rename_over(const std::string& from, const std::string& to) {
 
 bool owned_by_runner(const FileStatus& status) { return status.owner == ::geteuid(); }
 
-std::uint32_t new_file_mode() {
-    // The mask can only be read by setting it; the run is one thread, so nothing is created meanwhile.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~static_cast<std::uint32_t>(mask);
-}
-
 std::error_code remove_file(const std::string& path) { return result_of(::unlink(path.c_str())); }
+
+std::error_code move_to_new_name(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    // A file system or kernel without the no-replace rename: a second name, which never replaces one, instead.
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return last_error();
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        // A file system without hard links: nothing is left that could name the file without a risk of replacing.
+        if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) {
+            return std::make_error_code(std::errc::operation_not_supported);
+        }
+        return last_error();
+    }
+    // The result has its name now. A temporary name that cannot be taken away stays a second name of the same
+    // complete file: a failure reported for it would claim that no result was made.
+    (void)::unlink(from.c_str());
+    return {};
+}
 
 std::error_code sync_folder_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');

@@ -71,7 +71,7 @@ File File::create(const std::string& path, std::error_code& error) {
     return File(open_path(path, GENERIC_WRITE, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, error));
 }
 
-File File::create_new(const std::string& path, std::error_code& error) {
+File File::create_new(const std::string& path, std::error_code& error, NewFileAccess) {
     // Read access too, for the attributes that set_mode changes.
     return File(open_path(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, error));
 }
@@ -177,6 +177,17 @@ std::error_code rename_over(const std::string& from, const std::string& to) {
                                                                                                 : last_error();
 }
 
+std::error_code move_to_new_name(const std::string& from, const std::string& to) {
+    // Without MOVEFILE_REPLACE_EXISTING the move fails on any file of the name; write-through returns only once
+    // the move is on the disk.
+    if (::MoveFileExW(to_utf16(from).c_str(), to_utf16(to).c_str(), MOVEFILE_WRITE_THROUGH)) return {};
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+        return std::make_error_code(std::errc::file_exists);
+    }
+    return {static_cast<int>(error), std::system_category()};
+}
+
 std::error_code File::remove(const std::string&) {
     // Through the handle, since a file open without sharing cannot be deleted by its name.
     FILE_DISPOSITION_INFO info{.DeleteFile = TRUE};
@@ -186,8 +197,6 @@ std::error_code File::remove(const std::string&) {
 
 // Windows keeps owners as security descriptors, which the kit neither compares nor gives on.
 bool owned_by_runner(const FileStatus&) { return true; }
-
-std::uint32_t new_file_mode() { return 0666; }
 
 // Every file the kit replaces is written through and flushed on its handle before it is renamed; NTFS logs the
 // rename itself.

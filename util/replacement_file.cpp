@@ -33,14 +33,15 @@ std::error_code still_the_same(const std::string& path, const FileIdentity& expe
 
 }  // namespace
 
-ReplacementFile ReplacementFile::create_beside(const std::string& target, std::error_code& error) {
+ReplacementFile ReplacementFile::create_beside(const std::string& target, std::error_code& error,
+                                               NewFileAccess access) {
     // In the target's folder, so that the rename is one step on one file system.
     std::random_device seed;
     std::mt19937 random(seed());
     const std::string folder = folder_of(target);
     for (int attempt = 0;; ++attempt) {
         std::string path = folder + unique_name(random);
-        File file = File::create_new(path, error);
+        File file = File::create_new(path, error, access);
         if (error != std::errc::file_exists || attempt == 99) return {target, std::move(path), std::move(file)};
     }
 }

@@ -16,7 +16,10 @@ namespace kit {
 // ends the run, leaves the target as it was and nothing behind.
 class ReplacementFile {
 public:
-    static ReplacementFile create_beside(const std::string& target, std::error_code& error);
+    // `access` is the new file's as it is made: one that replaces a target takes the target's permissions when
+    // committed, one that is to be a new file is made as any new file of the runner's.
+    static ReplacementFile create_beside(const std::string& target, std::error_code& error,
+                                         NewFileAccess access = NewFileAccess::runner_only);
 
     ReplacementFile(ReplacementFile&&) noexcept = default;
     ReplacementFile& operator=(ReplacementFile&&) = delete;
@@ -27,6 +30,8 @@ public:
     [[nodiscard]] std::error_code write_all(std::span<const std::uint8_t> bytes) { return file_.write_all(bytes); }
     // The new file, open for reading too, so that what was written can be checked before it is committed.
     [[nodiscard]] File& file() { return file_; }
+    // The new file's name, in the target's folder.
+    [[nodiscard]] const std::string& path() const { return path_; }
 
     // Gives the new file the owner, group and mode of `target` (as far as
     // File::take_permissions can), syncs it and renames it over the target,

@@ -1,50 +1,35 @@
 #include "util/result_file.hpp"
 
+#include "util/os_error.hpp"
+
 #include <utility>
 
 namespace kit {
 
 ResultFile ResultFile::open(const std::string& target, const std::optional<FileStatus>& existing,
                             std::error_code& error) {
-    ResultFile result(target, existing);
-    if (existing) {
-        result.replacement_.emplace(ReplacementFile::create_beside(target, error));
-    } else {
-        // Exclusive, so that a file that appeared since the target was looked at is never overwritten.
-        result.created_ = File::create_new(target, error);
-        FileStatus status;
-        if (!error && !result.created_.status(status)) {
-            result.guard_ = std::make_unique<RemovedOnSignal>(target, status.identity);
-        }
-    }
-    return result;
+    // A replacement takes the target's permissions once complete; a new target is made as any new file is, so
+    // that the umask and a folder's default ACL apply.
+    const NewFileAccess access = existing ? NewFileAccess::runner_only : NewFileAccess::as_a_new_file;
+    return {target, existing, ReplacementFile::create_beside(target, error, access)};
 }
 
-ResultFile::ResultFile(std::string target, std::optional<FileStatus> existing)
-    : target_(std::move(target)), existing_(std::move(existing)) {}
-
-ResultFile::~ResultFile() {
-    if (!created_.is_open()) return;
-    created_ = File();
-    (void)remove_file(target_);
-}
-
-std::error_code ResultFile::write_all(std::span<const std::uint8_t> bytes) {
-    return replacement_ ? replacement_->write_all(bytes) : created_.write_all(bytes);
-}
+ResultFile::ResultFile(std::string target, std::optional<FileStatus> existing, ReplacementFile file)
+    : target_(std::move(target)), existing_(std::move(existing)), file_(std::move(file)) {}
 
 std::error_code ResultFile::commit() {
-    if (replacement_) return replacement_->commit(*existing_);
-    // Made exclusively, the new file is private to its owner until it is whole; then it gets the bits of any
-    // file the runner creates. Some file systems keep no permission bits; the content matters more.
-    (void)created_.set_mode(new_file_mode());
-    std::error_code error = created_.sync();
-    if (std::error_code closed = created_.close(); !error) error = closed;
+    if (existing_) return file_.commit(*existing_);
+    std::error_code error = file_.file().sync();
+    // Closed before it takes its name, so that a failure the close reports still leaves no result.
+    if (std::error_code closed = file_.file().close(); !error) error = closed;
+    if (!error) error = move_to_new_name(file_.path(), target_);
     if (error) {
-        (void)remove_file(target_);
+        (void)remove_file(file_.path());
         return error;
     }
-    if (guard_) guard_->release();
+    // The result has its name whatever the folder's sync says, and a failure reported now would claim there was
+    // none.
+    (void)sync_folder_of(target_);
     return {};
 }
 
@@ -55,6 +40,17 @@ std::error_code write_result(const std::string& target, const std::optional<File
     if (error) return error;
     if ((error = result.write_all(bytes))) return error;
     return result.commit();
+}
+
+std::string result_failure_text(std::error_code error) {
+    if (error == std::errc::file_exists) {
+        return "exists already: another file took the name during the run; nothing was replaced";
+    }
+    if (error == std::errc::operation_not_supported) {
+        return "cannot write: the file system can neither rename without replacing nor make hard links; nothing "
+               "was written";
+    }
+    return "cannot write: " + os_error_text(error);
 }
 
 }  // namespace kit

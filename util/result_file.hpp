@@ -1,11 +1,9 @@
 #pragma once
 
 #include "util/file.hpp"
-#include "util/removed_on_signal.hpp"
 #include "util/replacement_file.hpp"
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,9 +11,11 @@
 
 namespace kit {
 
-// Where a program puts a result it has built: an existing target is replaced only by the complete result (its
-// mode kept, and only while it is still the file its status names); an absent one is created exclusively and
-// removed again unless committed, or when a signal ends the run. Either way a failure leaves the target as it was.
+// Where a program puts a result it has built: under a hidden name beside the target until it is complete and
+// on the disk. An existing target is then replaced by it (its mode kept, and only while it is still the file its
+// status names); an absent one is given its name only while nothing has taken that name meanwhile, so that no
+// file is ever replaced unseen. Either way a failure, or a signal that ends the run, leaves the target as it was
+// and nothing beside it; a kill can leave only the hidden `.kit-XXXXXX`, never part of a result under its name.
 class ResultFile {
 public:
     // `existing` is the target's status, or nothing when there is no target yet.
@@ -26,23 +26,25 @@ public:
     ResultFile& operator=(ResultFile&&) = delete;
     ResultFile(const ResultFile&) = delete;
     ResultFile& operator=(const ResultFile&) = delete;
-    ~ResultFile();
+    ~ResultFile() = default;  // a result not committed is removed with its ReplacementFile
 
-    [[nodiscard]] std::error_code write_all(std::span<const std::uint8_t> bytes);
+    [[nodiscard]] std::error_code write_all(std::span<const std::uint8_t> bytes) { return file_.write_all(bytes); }
     [[nodiscard]] std::error_code commit();
 
 private:
-    ResultFile(std::string target, std::optional<FileStatus> existing);
+    ResultFile(std::string target, std::optional<FileStatus> existing, ReplacementFile file);
 
     std::string target_;
     std::optional<FileStatus> existing_;
-    std::optional<ReplacementFile> replacement_;  // when there is a target to replace
-    File created_;  // when there is none: the new target itself, open until committed
-    std::unique_ptr<RemovedOnSignal> guard_;  // of the new target, which a signal must not leave half written
+    ReplacementFile file_;
 };
 
 // Writes `bytes` as the whole of `target` through a ResultFile.
 [[nodiscard]] std::error_code write_result(const std::string& target, const std::optional<FileStatus>& existing,
                                            std::span<const std::uint8_t> bytes);
+
+// What a run reports after "NAME: " for a result that failed: "cannot write: " and the system's text, or what
+// kept a new target from taking its name (a file that took it meanwhile, a file system that cannot).
+[[nodiscard]] std::string result_failure_text(std::error_code error);
 
 }  // namespace kit

@@ -17,15 +17,6 @@
 namespace kit::test {
 namespace {
 
-// The log with every ".kit-" name of a replacement (six random letters or digits) as ".kit-XXXXXX".
-std::string masked_temporary_names(std::string log) {
-    constexpr std::string_view prefix = ".kit-";
-    for (std::size_t at = log.find(prefix); at != std::string::npos; at = log.find(prefix, at + prefix.size())) {
-        log.replace(at + prefix.size(), 6, "XXXXXX");
-    }
-    return log;
-}
-
 // The settings that make `call` on the file whose name starts with `file` do `action`.
 std::vector<std::string> fault(const std::string& call, const std::string& file, const std::string& action = "fail",
                                int after = 0) {
@@ -137,13 +128,13 @@ const ReliabilityCase replacement_cases[] = {
       .after = {{"in", delta}},
       .options = {.environment = fault("fsync", ".kit-", "sigterm")}}},
     {"undelta",
-     {.name = "output_close_fails",
+     {.name = "new_output_close_fails",
       .args = {"in", "out"},
       .before = {{"in", delta}},
       .out = undelta_cannot_write + "out\n",
       .status = 1,
-      .after = {{"in", delta}, {"out", summed}},
-      .options = {.environment = fault("close", "out")}}},
+      .after = {{"in", delta}},
+      .options = {.environment = fault("close", ".kit-")}}},
     {"mlcut",
      {.name = "member_close_fails",
       .args = {"one.arc"},

@@ -35,6 +35,14 @@ std::string drext_input(std::string_view content, Coding coding) {
            stream_of(content, LzssAddressing::Absolute, coding);
 }
 
+std::string masked_temporary_names(std::string text) {
+    constexpr std::string_view prefix = ".kit-";
+    for (std::size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + prefix.size())) {
+        text.replace(at + prefix.size(), 6, "XXXXXX");
+    }
+    return text;
+}
+
 std::string sample_text(std::size_t size) {
     std::string text;
     for (std::size_t line = 0; text.size() < size; ++line) {

@@ -26,6 +26,9 @@ enum class Coding { encoded, literals };
 std::string mlext_input(std::string_view content, Coding coding = Coding::encoded);
 std::string drext_input(std::string_view content, Coding coding = Coding::encoded);
 
+// The text with every ".kit-" name of a result (six random letters or digits) as ".kit-XXXXXX".
+std::string masked_temporary_names(std::string text);
+
 // Text that the encoder compresses well, `size` bytes of it.
 std::string sample_text(std::size_t size);
 

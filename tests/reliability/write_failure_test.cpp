@@ -131,7 +131,7 @@ const ReliabilityCase undelta_cases[] = {
       .before = {{"in", delta}},
       .out = undelta_cannot_write + "out\n",
       .status = 1,
-      .after = {{"in", delta}, {"out", summed.substr(0, 9)}},
+      .after = {{"in", delta}},
       .options = {.file_size_limit = 9}}},
 };
 

@@ -1,5 +1,6 @@
 #include "tests/support/case.hpp"
 #include "tests/support/links.hpp"
+#include "tests/support/program_texts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,19 +10,6 @@
 
 namespace kit::test {
 namespace {
-
-// The reports' Shift_JIS texts and the open parenthesis before the name.
-const std::string no_file = bytes({0x83, 0x74, 0x83, 0x40, 0x83, 0x43, 0x83, 0x8B, 0x82, 0xAA, 0x91,
-                                   0xB6, 0x8D, 0xDD, 0x82, 0xB5, 0x82, 0xDC, 0x82, 0xB9, 0x82, 0xF1}) +
-                            " (";
-const std::string no_memory = bytes({0x83, 0x81, 0x83, 0x82, 0x83, 0x8A, 0x82, 0xF0, 0x8A, 0x6D, 0x95, 0xDB, 0x82, 0xC5,
-                                     0x82, 0xAB, 0x82, 0xDC, 0x82, 0xB9, 0x82, 0xF1, 0x82, 0xC5, 0x82, 0xB5,
-                                     0x82, 0xBD}) +
-                              " (";
-const std::string cannot_write = bytes({0x83, 0x74, 0x83, 0x40, 0x83, 0x43, 0x83, 0x8B, 0x82, 0xC9, 0x8F, 0x91,
-                                        0x82, 0xAB, 0x8D, 0x9E, 0x82, 0xDF, 0x82, 0xDC, 0x82, 0xB9, 0x82, 0xF1,
-                                        0x82, 0xC5, 0x82, 0xB5, 0x82, 0xBD}) +
-                                 " (";
 
 const std::string usage = "usage: undelta INPUT [OUTPUT]\n";
 
@@ -58,12 +46,12 @@ const ProgramCase cases[] = {
      .after = {{"in", ramp_decoded}}},
     {.name = "missing_input_creates_no_output",
      .args = {"./gone", "out"},
-     .out = no_file + "./gone\n",
+     .out = undelta_no_file + "./gone\n",
      .status = 1},
     {.name = "directory_input_creates_no_output",
      .args = {"dir", "out"},
      .before = {{"dir/", ""}},
-     .out = no_file + "dir\n",
+     .out = undelta_no_file + "dir\n",
      .status = 1,
      .after = {{"dir/", ""}}},
     // What `undelta *.DLT` passes when three files match: B is neither the output nor touched.
@@ -82,30 +70,38 @@ const ProgramCase cases[] = {
     {.name = "output_that_cannot_be_created",
      .args = {"in", "no/out"},
      .before = {{"in", ramp}},
-     .out = cannot_write + "no/out\n",
+     .out = undelta_cannot_write + "no/out\n",
      .status = 1,
      .after = {{"in", ramp}}},
     // A full disk: only four bytes can be written.
     {.name = "failed_write_in_place_keeps_input",
      .args = {"in"},
      .before = {{"in", ramp}},
-     .out = cannot_write + "in\n",
+     .out = undelta_cannot_write + "in\n",
      .status = 1,
      .after = {{"in", ramp}},
      .options = {.file_size_limit = 4}},
     {.name = "failed_write_through_second_name_keeps_input",
      .args = {"in", "./in"},
      .before = {{"in", ramp}},
-     .out = cannot_write + "./in\n",
+     .out = undelta_cannot_write + "./in\n",
      .status = 1,
      .after = {{"in", ramp}},
+     .options = {.file_size_limit = 4}},
+    // A file of the user's own under the output's name is replaced only by the complete result.
+    {.name = "failed_write_keeps_an_existing_second_file",
+     .args = {"in", "out"},
+     .before = {{"in", ramp}, {"out", "the user's edited wave"}},
+     .out = undelta_cannot_write + "out\n",
+     .status = 1,
+     .after = {{"in", ramp}, {"out", "the user's edited wave"}},
      .options = {.file_size_limit = 4}},
     {.name = "failed_write_to_second_file",
      .args = {"in", "out"},
      .before = {{"in", ramp}},
-     .out = cannot_write + "out\n",
+     .out = undelta_cannot_write + "out\n",
      .status = 1,
-     .after = {{"in", ramp}, {"out", ramp_decoded.substr(0, 4)}},
+     .after = {{"in", ramp}},
      .options = {.file_size_limit = 4}},
 };
 
@@ -155,7 +151,7 @@ TEST(UndeltaProgram, RefusesAnInputThatIsNotAPlainFile) {
             make_special(special);
             const auto kind = std::filesystem::symlink_status(special).type();
             RunResult result = run_program(program_path("undelta"), args, dir.path());
-            EXPECT_EQ(result.out, no_file + "special\n");
+            EXPECT_EQ(result.out, undelta_no_file + "special\n");
             EXPECT_EQ(result.status, 1);
             EXPECT_EQ(result.err, "");
             // Looked at apart: reading a pipe as a file of the tree would wait for a writer.
@@ -190,7 +186,7 @@ TEST(UndeltaProgram, RefusesAFileOfTwoGibibytes) {
     dir.put("big", "");
     std::filesystem::resize_file(big, 0x80000000);
     RunResult result = run_program(program_path("undelta"), {"big", "out"}, dir.path());
-    EXPECT_EQ(result.out, no_memory + "big\n");
+    EXPECT_EQ(result.out, undelta_no_memory + "big\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(std::filesystem::file_size(big), 0x80000000u);
