@@ -3,6 +3,7 @@
 // for each group of 17 stream bytes begun).
 #include "kitinfo/stream_test.hpp"
 #include "tests/kitinfo/fixtures.hpp"
+#include "tests/support/big_file.hpp"
 #include "tests/support/case.hpp"
 #include "tests/support/literal_stream.hpp"
 
@@ -150,6 +151,20 @@ TEST(KitinfoLimits, ReportsEachSideOfThem) {
                        line("sector.zmd", "1 stream tested, 1 not clean"),
                 .status = 1,
                 .after = files});
+}
+
+
+// Offsets are 32-bit: a file of 4 GiB cannot be read, which wins over every other status. Sparse, so that it
+// costs no disk.
+TEST(KitinfoLimits, CannotReadAFileOfFourGibibytes) {
+    TempDir dir;
+    put_sparse(dir.path() / "big", 0x100000000, "Lzs1");
+    RunResult result = run_program(program_path("kitinfo"), {"big"}, dir.path());
+    EXPECT_EQ(result.out, "big: cannot read: File too large\n");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"big"});
+    EXPECT_EQ(std::filesystem::file_size(dir.path() / "big"), 0x100000000u);
 }
 
 }  // namespace
