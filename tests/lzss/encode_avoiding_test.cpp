@@ -153,6 +153,7 @@ struct ProvokedCase {
     const char* name;
     Bytes input;
     Bytes lead;  // the original size's bytes, as the signed form puts them after the signature
+    friend void PrintTo(const ProvokedCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class Provoked : public testing::TestWithParam<ProvokedCase> {};

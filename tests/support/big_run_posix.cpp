@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <sys/file.h>
 #include <unistd.h>
 
