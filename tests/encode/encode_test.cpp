@@ -1,6 +1,7 @@
 #include "lzss/encode_optimal.hpp"
 #include "lzss/memory_stream.hpp"
 #include "stream_file/stream_form.hpp"
+#include "tests/support/big_file.hpp"
 #include "tests/support/case.hpp"
 #include "tests/support/os_text.hpp"
 
@@ -196,5 +197,21 @@ TEST(Encode, LeavesAPipeAsItWas) {
 }
 #endif
 
+
+// The original size is 32 bits: a file of 4 GiB is refused before it is read. Sparse, so it costs no disk.
+TEST(Encode, RefusesAFileOfFourGibibytes) {
+    for (const char* encoder : {"mlenc", "drenc"}) {
+        TempDir dir;
+        const std::filesystem::path big = dir.path() / "a";
+        put_sparse(big, 0x100000000, text, text);
+        const RunResult result = run_program(program_path(encoder), {"a"}, dir.path());
+        EXPECT_EQ(result.out, "a: cannot compress: 4 GiB or more\n") << encoder;
+        EXPECT_EQ(result.status, 1) << encoder;
+        EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"a"}) << encoder;
+        EXPECT_EQ(std::filesystem::file_size(big), 0x100000000u) << encoder;
+        EXPECT_EQ(bytes_at(big, 0, text.size()), text) << encoder;
+        EXPECT_EQ(bytes_at(big, 0x100000000 - text.size(), 2 * text.size()), text) << encoder;
+    }
+}
 }  // namespace
 }  // namespace kit::test

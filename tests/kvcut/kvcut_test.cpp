@@ -1,3 +1,4 @@
+#include "tests/support/big_file.hpp"
 #include "tests/support/case.hpp"
 #include "tests/support/links.hpp"
 #include "tests/support/os_text.hpp"
@@ -192,5 +193,26 @@ TEST(KvcutProgram, NeverWritesAPieceOverTheContainerUnderAnyName) {
     }
 }
 
+
+// One byte less is the largest container: its last two pieces end at offset 0xFFFFFFFF, which still fits. Only
+// they are cut; the gigabytes of zeros before them belong to no piece.
+TEST(KvcutProgram, CutsTheLargestContainerToItsLastByte) {
+    constexpr std::uint64_t largest = 0xFFFFFFFF;
+    const BigRun run(largest + (256 << 20), 0);
+    if (!run.unsupported().empty()) GTEST_SKIP() << run.unsupported();
+    TempDir dir(run.scratch());
+    const std::filesystem::path container = dir.path() / "ALL_ZMD.DAT";
+    const std::string pieces = "Lzs1abcdLzs1efghi";
+    put_sparse(container, largest, {}, pieces);
+    RunResult result = run_program(program_path("kvcut"), {}, dir.path());
+    EXPECT_EQ(result.out, header + "    8 0xffffffee BGM00.ZMD\n    9 0xfffffff6 BGM01.ZMD\n" + rule);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(entry_names(dir.path()), (std::vector<std::string>{"ALL_ZMD.DAT", "BGM00.ZMD", "BGM01.ZMD"}));
+    EXPECT_EQ(std::filesystem::file_size(container), largest);
+    EXPECT_EQ(bytes_at(container, largest - pieces.size(), 64), pieces);
+    EXPECT_EQ(read_bytes(dir.path() / "BGM00.ZMD"), "Lzs1abcd");
+    EXPECT_EQ(read_bytes(dir.path() / "BGM01.ZMD"), "Lzs1efghi");
+}
 }  // namespace
 }  // namespace kit::test

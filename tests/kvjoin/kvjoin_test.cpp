@@ -1,4 +1,5 @@
 #include "join/part_file.hpp"
+#include "tests/support/big_file.hpp"
 #include "tests/support/case.hpp"
 #include "tests/support/os_text.hpp"
 
@@ -172,5 +173,17 @@ TEST(KvjoinRoundTrip, CutGivesThePiecesBack) {
     EXPECT_EQ(dir.tree(), with(pieces, "ALL_ZMD.DAT", joined_container));
 }
 
+
+// Positions are 32-bit: two pieces of 2 GiB make a container of exactly 4 GiB, refused before anything is read
+// or written. Sparse, so that they cost no disk.
+TEST(KvjoinProgram, RefusesAResultOfFourGibibytes) {
+    TempDir dir;
+    for (const char* piece : {"BGM00.ZMD", "BGM01.ZMD"}) put_sparse(dir.path() / piece, 0x80000000, "Lzs1");
+    RunResult result = run_program(program_path("kvjoin"), {}, dir.path());
+    EXPECT_EQ(result.out, "ALL_ZMD.DAT: the result would be 4 GiB or larger\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(entry_names(dir.path()), (std::vector<std::string>{"BGM00.ZMD", "BGM01.ZMD"}));
+}
 }  // namespace
 }  // namespace kit::test

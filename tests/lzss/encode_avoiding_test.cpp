@@ -153,6 +153,7 @@ struct ProvokedCase {
     const char* name;
     Bytes input;
     Bytes lead;  // the original size's bytes, as the signed form puts them after the signature
+    friend void PrintTo(const ProvokedCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class Provoked : public testing::TestWithParam<ProvokedCase> {};
@@ -171,7 +172,14 @@ TEST_P(Provoked, TheShortestStreamHoldsTheSignatureAndTheAvoidingOneDoesNot) {
     }
 }
 
-const Bytes zeros18(18, 0);
+// The original size big-endian, as the signed form's header ends.
+Bytes size_field(std::size_t size) {
+    return {static_cast<std::uint8_t>(size >> 24), static_cast<std::uint8_t>(size >> 16),
+            static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(size)};
+}
+
+const Bytes header_lz = header_ends_in_lz();
+const Bytes header_lzs = header_ends_in_lzs();
 
 INSTANTIATE_TEST_SUITE_P(
     Lzss, Provoked,
@@ -193,7 +201,10 @@ INSTANTIATE_TEST_SUITE_P(
         ProvokedCase{"LiteralsAfterManyBlocks",
                      concat({random_bytes(1000, 9), Bytes(30, 0), random_bytes(20004, 10), {'L', 'z', 's', '1'},
                              text(3000)}),
-                     {0, 0, 0x5D, 0xE6}}),
+                     {0, 0, 0x5D, 0xE6}},
+        // The header of the input's own size, as drenc writes it.
+        ProvokedCase{"HeaderOfItsOwnSizeEndsInLz", header_lz, size_field(header_lz.size())},
+        ProvokedCase{"HeaderOfItsOwnSizeEndsInLzs", header_lzs, size_field(header_lzs.size())}),
     [](const testing::TestParamInfo<ProvokedCase>& param) { return std::string(param.param.name); });
 
 struct NoStreamCase {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <ostream>
 #include <random>
 #include <string>
@@ -66,5 +67,29 @@ inline const DataKind kinds[] = {
     {"RepeatsAtWindowSize", [](std::size_t size) { return periodic(size, 4096); }},
     {"RepeatsBeyondWindow", [](std::size_t size) { return periodic(size, 4097); }},
 };
+
+// `start`, then incompressible bytes up to `size` bytes in all.
+inline Bytes starting_with(std::initializer_list<Bytes> start, std::size_t size) {
+    Bytes bytes;
+    for (const Bytes& part : start) bytes.insert(bytes.end(), part.begin(), part.end());
+    const Bytes rest = random_bytes(size - bytes.size(), 12);
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
+}
+
+// Inputs whose header in the signed form ("Lzs1", then the original size big-endian) ends in a part of the
+// signature that the first bytes of their shortest stream complete. In either addressing the zeros come from the
+// zeroed history, as references of 18 bytes.
+inline const Bytes zeros18(18, 0);
+// 0x4C7A bytes: the header ends in "Lz"; the flag byte 0x73 (two literals, two references, three literals, a
+// reference) and the literal "1" follow.
+inline Bytes header_ends_in_lz(std::uint8_t first = '1') {
+    return starting_with({{first, 'B'}, zeros18, zeros18, {'C', 'D', 'E'}, zeros18}, 0x4C7A);
+}
+// 0x4C7A73 bytes: the header ends in "Lzs"; the flag byte 0x31 (a literal, three references, two literals, two
+// references) follows.
+inline Bytes header_ends_in_lzs() {
+    return starting_with({{'A'}, zeros18, zeros18, zeros18, {'B', 'C'}, zeros18, zeros18}, 0x4C7A73);
+}
 
 }  // namespace kit::test

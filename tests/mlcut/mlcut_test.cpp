@@ -1,4 +1,5 @@
 #include "tests/mlcut/table_archive.hpp"
+#include "tests/support/big_file.hpp"
 #include "tests/support/case.hpp"
 #include "tests/support/links.hpp"
 #include "tests/support/os_text.hpp"
@@ -267,5 +268,26 @@ TEST(MlcutProgram, NeverWritesAMemberOverAnArchiveOfTheRunUnderAnyName) {
     }
 }
 
+
+// One byte less is the largest archive: a member that ends at offset 0xFFFFFFFF, which still fits.
+TEST(MlcutProgram, CutsTheLargestArchiveToItsLastByte) {
+    constexpr std::uint64_t largest = 0xFFFFFFFF;
+    const BigRun run(largest + (256 << 20), 0);
+    if (!run.unsupported().empty()) GTEST_SKIP() << run.unsupported();
+    TempDir dir(run.scratch());
+    const std::filesystem::path archive = dir.path() / "arc";
+    const std::string member = "the last member";
+    const std::string table = entry("A.BIN", 0xFFFFFFF0) + terminator(0xFFFFFFFF);
+    put_sparse(archive, largest, table, member);
+    RunResult result = run_program(program_path("mlcut"), {"arc"}, dir.path());
+    EXPECT_EQ(result.out, "sizeofs: 000c fofs: fffffff0 nofs: ffffffff fsize: 000f\nname : A.BIN\n\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(entry_names(dir.path()), (std::vector<std::string>{"A.BIN", "arc"}));
+    EXPECT_EQ(std::filesystem::file_size(archive), largest);
+    EXPECT_EQ(bytes_at(archive, 0, table.size()), table);
+    EXPECT_EQ(bytes_at(archive, largest - member.size(), 64), member);
+    EXPECT_EQ(read_bytes(dir.path() / "A.BIN"), member);
+}
 }  // namespace
 }  // namespace kit::test

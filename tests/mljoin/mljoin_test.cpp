@@ -1,6 +1,8 @@
 #include "join/part_file.hpp"
 #include "tests/mlcut/table_archive.hpp"
+#include "tests/support/big_file.hpp"
 #include "tests/support/case.hpp"
+#include "tests/support/links.hpp"
 #include "tests/support/os_text.hpp"
 
 #include <gtest/gtest.h>
@@ -206,6 +208,49 @@ TEST(MljoinRoundTrip, CutGivesTheMembersBack) {
     EXPECT_EQ(read_bytes(dir.path() / "ONE"), "11111111111111111\0\0\0\0\0\0\0"s);
     EXPECT_EQ(read_bytes(dir.path() / "TWO"), "now two\0"s);
     EXPECT_EQ(read_bytes(dir.path() / "THREE"), "3\0\0\0\0\0\0\0"s);
+}
+
+
+// Two members whose files are one file under two names: refused as two members of one name are, since mlcut
+// would write both through the one file. The archive stays as it was, and so does the file.
+TEST(MljoinLinks, TwoMembersThatAreOneFileRefuseTheArchive) {
+    for (const std::filesystem::file_type kind : link_kinds()) {
+        SCOPED_TRACE(kind == std::filesystem::file_type::symlink ? "symbolic link" : "hard link");
+        TempDir dir;
+        dir.put(without(cut, "B.BIN"));
+        make_link(kind, dir.path(), "A", "B.BIN");
+        RunResult result = run_program(program_path("mljoin"), {"arc"}, dir.path());
+        EXPECT_EQ(result.out, "arc: member B.BIN: names the same file as member A\n");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(dir.tree(), with(cut, "B.BIN", "abc"));
+        EXPECT_EQ(std::filesystem::symlink_status(dir.path() / "B.BIN").type(), kind);
+    }
+}
+
+TEST(MljoinLinks, TwoNewMembersThatAreOneFileMakeNoArchive) {
+    for (const std::filesystem::file_type kind : link_kinds()) {
+        TempDir dir;
+        dir.put("A", "abc");
+        make_link(kind, dir.path(), "A", "B");
+        RunResult result = run_program(program_path("mljoin"), {"--new", "new.arc", "A", "B"}, dir.path());
+        EXPECT_EQ(result.out, "new.arc: member B: names the same file as member A\n");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(dir.tree(), (FileTree{{"A", "abc"}, {"B", "abc"}}));
+    }
+}
+
+// Offsets are 32-bit: a table of 48 bytes and members of 4 GiB - 48 bytes in all make exactly 4 GiB, refused before
+// a member is read. The members are sparse, so they cost no disk. One byte less fits (see ArchiveTemplate).
+TEST(MljoinProgram, RefusesAResultOfFourGibibytes) {
+    TempDir dir;
+    put_sparse(dir.path() / "A", 0x80000000, "a");
+    put_sparse(dir.path() / "B", 0x80000000 - 48, "b");
+    RunResult result = run_program(program_path("mljoin"), {"--new", "new.arc", "A", "B"}, dir.path());
+    EXPECT_EQ(result.out, "new.arc: the result would be 4 GiB or larger\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(entry_names(dir.path()), (std::vector<std::string>{"A", "B"}));
 }
 
 }  // namespace

@@ -17,13 +17,6 @@
 namespace kit::test {
 namespace {
 
-// The settings that make `call` on the file whose name starts with `file` do `action`.
-std::vector<std::string> fault(const std::string& call, const std::string& file, const std::string& action = "fail",
-                               int after = 0) {
-    return {"LD_PRELOAD=" KIT_FAULT_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0", "KIT_FAULT_CALL=" + call,
-            "KIT_FAULT_FILE=" + file, "KIT_FAULT_ACTION=" + action, "KIT_FAULT_AFTER=" + std::to_string(after)};
-}
-
 const std::string content = sample_text(3000);
 const auto size = static_cast<std::uint32_t>(content.size());
 const std::string mlext_file = mlext_input(content);

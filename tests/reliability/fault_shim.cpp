@@ -25,6 +25,12 @@
 //   KIT_FAULT_LINK    EPERM, EOPNOTSUPP or ENOSYS: every link fails so, as on
 //                     a file system without hard links
 //   KIT_FAULT_LOG     also gets a line for each renameat2, link and unlink
+//
+// Corrupted reads, a block of their own below:
+//   KIT_FAULT_ACTION  corrupt, with KIT_FAULT_CALL read: the matching read
+//                     goes through and its first byte comes back flipped, as
+//                     from a bad disk (KIT_FAULT_FILE and KIT_FAULT_AFTER
+//                     choose the read as for the other actions)
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -112,10 +118,25 @@ mode_t mode_argument(int flags, std::va_list arguments) {
                                                                        : 0;
 }
 
+// ---- Corrupted reads: a program that checks what it wrote by reading it back must catch a bad disk's bytes.
+
+bool corrupting() { return setting("KIT_FAULT_ACTION") == "corrupt"; }
+
+template <typename Read>
+ssize_t corrupted_read(void* buffer, Read read) {
+    const ssize_t got = read();
+    if (got > 0) *static_cast<unsigned char*>(buffer) ^= 0xFF;
+    return got;
+}
+
+// ---- End of corrupted reads.
+
 // A read of either kind, unless it is to fail.
 template <typename Read>
-ssize_t faulted_read(int fd, Read read) {
-    switch (fault("read", name_of(fd))) {
+ssize_t faulted_read(int fd, void* buffer, Read read) {
+    const Action action = fault("read", name_of(fd));
+    if (action != Action::none && corrupting()) return corrupted_read(buffer, read);
+    switch (action) {
     case Action::none: break;
     case Action::fail: return failed(EIO);
     case Action::eof: return 0;
@@ -156,11 +177,11 @@ int close(int fd) {
 }
 
 ssize_t read(int fd, void* buffer, std::size_t size) {
-    return faulted_read(fd, [&] { return real<ssize_t(int, void*, std::size_t)>("read")(fd, buffer, size); });
+    return faulted_read(fd, buffer, [&] { return real<ssize_t(int, void*, std::size_t)>("read")(fd, buffer, size); });
 }
 
 ssize_t pread(int fd, void* buffer, std::size_t size, off_t offset) {
-    return faulted_read(fd, [&] {
+    return faulted_read(fd, buffer, [&] {
         return real<ssize_t(int, void*, std::size_t, off_t)>("pread")(fd, buffer, size, offset);
     });
 }

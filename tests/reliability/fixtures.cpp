@@ -52,4 +52,12 @@ std::string sample_text(std::size_t size) {
     return text;
 }
 
+#ifdef KIT_FAULT_SHIM
+std::vector<std::string> fault(const std::string& call, const std::string& file, const std::string& action,
+                               int after) {
+    return {"LD_PRELOAD=" KIT_FAULT_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0", "KIT_FAULT_CALL=" + call,
+            "KIT_FAULT_FILE=" + file, "KIT_FAULT_ACTION=" + action, "KIT_FAULT_AFTER=" + std::to_string(after)};
+}
+#endif
+
 }  // namespace kit::test

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kit::test {
 
@@ -31,5 +32,12 @@ std::string masked_temporary_names(std::string text);
 
 // Text that the encoder compresses well, `size` bytes of it.
 std::string sample_text(std::size_t size);
+
+#ifdef KIT_FAULT_SHIM
+// The settings that preload the fault shim and make `call` on the file whose name starts with `file` do `action`
+// after `after` such calls went through.
+std::vector<std::string> fault(const std::string& call, const std::string& file, const std::string& action = "fail",
+                               int after = 0);
+#endif
 
 }  // namespace kit::test
