@@ -45,15 +45,15 @@ bool is_same_file(const std::string& path, const FileIdentity& identity) {
     return !path_status(path, status) && status.identity == identity;
 }
 
-// Moves `bytes` into the place of `target` only once they are all written, so
-// that a failure leaves the file as it was.
-std::error_code replace_file(const std::string& target, const FileStatus& status,
+// Moves `bytes` into the place of `target` only once they are all written, and only while the target is still
+// as `status` found it, so that a failure or a change meanwhile leaves the file as it was.
+std::error_code replace_file(const std::string& target, const FileStatus& status, File& held,
                              std::span<const std::uint8_t> bytes) {
     std::error_code error;
     ReplacementFile replacement = ReplacementFile::create_beside(target, error);
     if (error) return error;
     if ((error = replacement.write_all(bytes))) return error;
-    return replacement.commit(status);
+    return replacement.commit(status, &held);
 }
 
 }  // namespace
@@ -73,17 +73,23 @@ int run_undelta(std::span<const std::string> args) {
     // read: a pipe or a device would be replaced by a plain file of what it gave.
     FileStatus status;
     if (path_status(input, status) || !status.regular) return report_failure(no_file_text, input);
+    // Writing straight into the input would truncate it before a byte of the result is safe. Another name of
+    // the same file is the one replaced, so that the name the user asked for holds the result. An input
+    // replaced is held, and locked against other runs of the kit, until it is; one another run holds is not
+    // read.
+    const bool in_place = args.size() == 2 || is_same_file(output, status.identity);
+    File held;
     FileData data;
-    if (std::error_code error = read_file(input, max_input_size, data)) {
+    if (std::error_code error = read_file(input, max_input_size, data, in_place ? &held : nullptr)) {
         const bool too_large = error == std::errc::file_too_large || error == std::errc::not_enough_memory;
         return report_failure(too_large ? no_memory_text : no_file_text, input);
     }
+    // Another file renamed into its name since it was looked at could be one this run has decoded.
+    if (in_place && data.status.identity != status.identity) return report_failure(cannot_write_text, output);
     undelta_in_place(data.span());
 
-    // Writing straight into the input would truncate it before a byte of the result is safe. Another name of
-    // the same file is the one replaced, so that the name the user asked for holds the result.
-    const bool in_place = args.size() == 2 || is_same_file(output, status.identity);
-    const bool written = in_place ? !replace_file(output, status, data.span()) : !write_file(output, data.span());
+    const bool written =
+        in_place ? !replace_file(output, data.status, held, data.span()) : !write_file(output, data.span());
     return written ? undelta_done : report_failure(cannot_write_text, output);
 }
 

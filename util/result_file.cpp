@@ -33,8 +33,8 @@ std::error_code ResultFile::write_all(std::span<const std::uint8_t> bytes) {
     return replacement_ ? replacement_->write_all(bytes) : created_.write_all(bytes);
 }
 
-std::error_code ResultFile::commit() {
-    if (replacement_) return replacement_->commit(*existing_);
+std::error_code ResultFile::commit(File* held) {
+    if (replacement_) return replacement_->commit(*existing_, held);
     // Made exclusively, the new file is private to its owner until it is whole; then it gets the bits of any
     // file the runner creates. Some file systems keep no permission bits; the content matters more.
     (void)created_.set_mode(new_file_mode());

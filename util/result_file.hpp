@@ -29,7 +29,8 @@ public:
     ~ResultFile();
 
     [[nodiscard]] std::error_code write_all(std::span<const std::uint8_t> bytes);
-    [[nodiscard]] std::error_code commit();
+    // `held` as ReplacementFile::commit takes it, for an existing target.
+    [[nodiscard]] std::error_code commit(File* held = nullptr);
 
 private:
     ResultFile(std::string target, std::optional<FileStatus> existing);
