@@ -8,6 +8,23 @@
 //                     returns 0) or sigterm (the call raises SIGTERM instead)
 //   KIT_FAULT_AFTER   how many matching calls go through first (default 0)
 //   KIT_FAULT_LOG     a file that gets a line for each fsync and rename
+//
+// Apart from these, it changes a file under the run once, just before a chosen
+// call goes through, as another program would:
+//   KIT_CHANGE_CALL    open, read (pread too), fsync or rename
+//   KIT_CHANGE_FILE    the start of that call's file's name (its last path
+//                      part); for rename the name renamed from
+//   KIT_CHANGE_AFTER   how many matching calls go through first (default 0)
+//   KIT_CHANGE_ACTION  append: "+more" is appended to KIT_CHANGE_TARGET;
+//                      rewrite: its first byte becomes '#' in place, and its
+//                      modification time a fixed one long past, so that the
+//                      change shows whatever the clock's steps;
+//                      swap: KIT_CHANGE_SOURCE is renamed to KIT_CHANGE_TARGET;
+//                      pause: KIT_CHANGE_TARGET is created and the call waits
+//                      until it is removed again, so that a test acts while
+//                      the run stands still at that call
+//   KIT_CHANGE_TARGET  the file changed, KIT_CHANGE_SOURCE the one renamed
+//                      in; paths from the run's directory
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -22,6 +39,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -107,6 +125,49 @@ ssize_t faulted_read(int fd, Read read) {
     return read();
 }
 
+// ---- Changes made to a file under the run (the KIT_CHANGE_ settings) ----
+
+void append_more(const char* target) {
+    int fd = real<int(const char*, int, ...)>("open")(target, O_WRONLY | O_APPEND | O_CLOEXEC, 0);
+    if (fd < 0) return;
+    (void)!real<ssize_t(int, const void*, std::size_t)>("write")(fd, "+more", 5);
+    real<int(int)>("close")(fd);
+}
+
+void rewrite_first_byte(const char* target) {
+    int fd = real<int(const char*, int, ...)>("open")(target, O_WRONLY | O_CLOEXEC, 0);
+    if (fd < 0) return;
+    (void)!real<ssize_t(int, const void*, std::size_t, off_t)>("pwrite")(fd, "#", 1, 0);
+    const struct timespec long_past[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+    (void)::futimens(fd, long_past);
+    real<int(int)>("close")(fd);
+}
+
+void pause_until_removed(const char* marker) {
+    int fd = real<int(const char*, int, ...)>("open")(marker, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) real<int(int)>("close")(fd);
+    struct stat info {};
+    const struct timespec moment = {0, 1'000'000};
+    while (::stat(marker, &info) == 0) ::nanosleep(&moment, nullptr);
+}
+
+// Makes the change of the KIT_CHANGE_ settings, once, if `call` on the file `name` is the one chosen.
+void change_before(std::string_view call, std::string_view name) {
+    if (setting("KIT_CHANGE_CALL") != call) return;
+    const std::string_view prefix = setting("KIT_CHANGE_FILE");
+    if (prefix.empty() || !name.starts_with(prefix)) return;
+    static std::atomic<int> passed = 0;
+    if (passed++ != std::atoi(std::string(setting("KIT_CHANGE_AFTER")).c_str())) return;
+    const std::string target(setting("KIT_CHANGE_TARGET"));
+    const std::string_view action = setting("KIT_CHANGE_ACTION");
+    if (action == "append") append_more(target.c_str());
+    if (action == "rewrite") rewrite_first_byte(target.c_str());
+    if (action == "swap") {
+        real<int(const char*, const char*)>("rename")(std::string(setting("KIT_CHANGE_SOURCE")).c_str(), target.c_str());
+    }
+    if (action == "pause") pause_until_removed(target.c_str());
+}
+
 }  // namespace
 
 extern "C" {
@@ -116,6 +177,7 @@ int open(const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = mode_argument(flags, arguments);
     va_end(arguments);
+    change_before("open", last_part(path));
     int fd = real<int(const char*, int, ...)>("open")(path, flags, mode);
     remember(fd, path);
     return fd;
@@ -126,6 +188,7 @@ int open64(const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = mode_argument(flags, arguments);
     va_end(arguments);
+    change_before("open", last_part(path));
     int fd = real<int(const char*, int, ...)>("open64")(path, flags, mode);
     remember(fd, path);
     return fd;
@@ -139,10 +202,12 @@ int close(int fd) {
 }
 
 ssize_t read(int fd, void* buffer, std::size_t size) {
+    change_before("read", name_of(fd));
     return faulted_read(fd, [&] { return real<ssize_t(int, void*, std::size_t)>("read")(fd, buffer, size); });
 }
 
 ssize_t pread(int fd, void* buffer, std::size_t size, off_t offset) {
+    change_before("read", name_of(fd));
     return faulted_read(fd, [&] {
         return real<ssize_t(int, void*, std::size_t, off_t)>("pread")(fd, buffer, size, offset);
     });
@@ -154,6 +219,7 @@ int fsync(int fd) {
     char line[300];
     std::snprintf(line, sizeof line, "fsync %s\n", name_of(fd));
     log_call(line);
+    change_before("fsync", name_of(fd));
     switch (fault("fsync", name_of(fd))) {
     case Action::none: break;
     case Action::fail: return failed(EIO);
@@ -168,6 +234,7 @@ int rename(const char* from, const char* to) {
     std::snprintf(line, sizeof line, "rename %.255s %.255s\n", std::string(last_part(from)).c_str(),
                   std::string(last_part(to)).c_str());
     log_call(line);
+    change_before("rename", last_part(from));
     switch (fault("rename", last_part(from))) {
     case Action::none: break;
     case Action::fail: return failed(EIO);
