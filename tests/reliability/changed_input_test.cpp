@@ -1,35 +1,16 @@
 // Files that change under a run, as another program changes them: grown, rewritten in place or another file renamed
 // into their name, between the look and the read, while they are read (in parts, for a large one), or between the
 // read and the result's sync. A file is replaced only as it was read, and a change is a refusal that leaves every
-// file as the change made it. A file another run holds is refused at once, and is coded once.
-#include "lzss/encode_optimal.hpp"
-#include "lzss/memory_stream.hpp"
-#include "stream_file/stream_form.hpp"
-#include "tests/reliability/fixtures.hpp"
+// file as the change made it.
+#include "tests/reliability/file_changes.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <fcntl.h>
-#include <filesystem>
 #include <string>
-#include <sys/file.h>
-#include <thread>
-#include <unistd.h>
 
 namespace kit::test {
 namespace {
-
-// The settings that make `action` happen to `target` just before the call `call` on the file whose name starts
-// with `file`, once `after` such calls have gone through.
-std::vector<std::string> change(const std::string& call, const std::string& file, const std::string& action,
-                                const std::string& target, int after = 0) {
-    return {"LD_PRELOAD=" KIT_FAULT_SHIM,     "ASAN_OPTIONS=verify_asan_link_order=0",
-            "KIT_CHANGE_CALL=" + call,         "KIT_CHANGE_FILE=" + file,
-            "KIT_CHANGE_ACTION=" + action,     "KIT_CHANGE_TARGET=" + target,
-            "KIT_CHANGE_SOURCE=other",         "KIT_CHANGE_AFTER=" + std::to_string(after)};
-}
 
 const std::string other = "another file's bytes\n";
 const std::string more = "+more";
@@ -51,25 +32,6 @@ FileTree after_change(FileTree before, const std::vector<std::string>& settings,
 const std::string content = sample_text(3000);
 // Large enough to be read in parts at once.
 const std::string large = sample_text(20 << 20);
-
-// What mlenc or drenc makes of `bytes`: the header, then the shortest stream.
-std::string encoded(const StreamForm& form, const std::string& bytes) {
-    const std::vector<std::uint8_t> input(bytes.begin(), bytes.end());
-    MemorySink sink;
-    EXPECT_FALSE(encode_lzss_optimal(input, form.addressing, sink));
-    const StreamHeader header = make_header(form, static_cast<std::uint32_t>(input.size()));
-    return std::string(header.span().begin(), header.span().end()) +
-           std::string(sink.bytes().begin(), sink.bytes().end());
-}
-
-std::string encoder_report(const StreamForm& form, const std::string& bytes) {
-    return "x: " + std::to_string(bytes.size()) + " -> " + std::to_string(encoded(form, bytes).size()) + "\n";
-}
-
-std::string delta_coded(std::string bytes) {
-    for (std::size_t i = bytes.size(); i-- > 1;) bytes[i] = static_cast<char>(bytes[i] - bytes[i - 1]);
-    return bytes;
-}
 
 const std::string replace_refused = "x: cannot replace: the file was changed meanwhile\n";
 const std::string cut_short = "x: cannot read: Input/output error\n";
@@ -169,15 +131,12 @@ std::vector<ReliabilityCase> delta_cases() {
     return cases;
 }
 
-// Two pieces in a container, and what kvjoin lists for them.
-const FileTree pieces = {{"ALL_ZMD.DAT", "Lzs1oldLzs1old"}, {"BGM00.ZMD", "Lzs1aaa"}, {"BGM01.ZMD", "Lzs1bb"},
-                         {"other", other}};
+// The joiners' files with another beside them, and what the joiners list for them.
+const FileTree pieces = with(kvjoin_files, "other", other);
 const std::string kvjoin_listing =
     kvcut_header + kvcut_line(7, 0, "BGM00.ZMD") + kvcut_line(6, 7, "BGM01.ZMD") + kvcut_rule;
-
-// Two members behind their table, and what mljoin lists for them.
-const std::string archive = table_archive({{"A", 0x30}, {"B.BIN", 0x33}}, 0x37, "abcdefg");
-const FileTree members = {{"arc", archive}, {"A", "abc"}, {"B.BIN", "defg"}, {"other", other}};
+const std::string archive = mljoin_files.at("arc");
+const FileTree members = with(mljoin_files, "other", other);
 const std::string mljoin_listing = mlcut_member(0, 0x30, 0x33, "A") + mlcut_member(1, 0x33, 0x37, "B.BIN");
 
 std::vector<ReliabilityCase> join_cases() {
@@ -249,121 +208,6 @@ INSTANTIATE_TEST_SUITE_P(Encoders, ChangedInput, testing::ValuesIn(encoder_cases
 INSTANTIATE_TEST_SUITE_P(Decompressors, ChangedInput, testing::ValuesIn(decompressor_cases()), reliability_case_name);
 INSTANTIATE_TEST_SUITE_P(DeltaCoders, ChangedInput, testing::ValuesIn(delta_cases()), reliability_case_name);
 INSTANTIATE_TEST_SUITE_P(Joiners, ChangedInput, testing::ValuesIn(join_cases()), reliability_case_name);
-
-// A program that would replace `input`, what it prints when another run holds that file, and with what status.
-struct HeldCase {
-    std::string program;
-    std::vector<std::string> args;
-    FileTree before;
-    std::string input;  // the file held
-    std::string out;
-    int status;
-};
-
-void PrintTo(const HeldCase& test_case, std::ostream* stream) { *stream << test_case.program; }
-
-const std::string in_use = "x: cannot read: in use by another run\n";
-
-const HeldCase held_cases[] = {
-    {"mlenc", {"x"}, {{"x", content}}, "x", in_use, 1},
-    {"drenc", {"x"}, {{"x", content}}, "x", in_use, 1},
-    {"mlext", {"x"}, {{"x", mlext_input(content)}}, "x", decompress_banner("mlext") + "error: can't open x\n", -2},
-    {"drext", {"x"}, {{"x", drext_input(content)}}, "x", decompress_banner("drext") + "error: can't open x\n", -2},
-    {"endelta", {"x"}, {{"x", content}}, "x", in_use, 1},
-    {"undelta", {"x"}, {{"x", content}}, "x", undelta_no_file + "x\n", 1},
-    {"kvjoin", {}, without(pieces, "other"), "ALL_ZMD.DAT", "ALL_ZMD.DAT: cannot read: in use by another run\n", 1},
-    {"mljoin", {"arc"}, without(members, "other"), "arc", "arc: cannot read: in use by another run\n", 1},
-};
-
-// Holds the kit's lock on a file, as a run of the kit holds the input it reads, until it goes out of scope.
-class HeldLock {
-public:
-    explicit HeldLock(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-        EXPECT_GE(fd_, 0);
-        EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
-    }
-    ~HeldLock() { ::close(fd_); }
-    HeldLock(const HeldLock&) = delete;
-    HeldLock& operator=(const HeldLock&) = delete;
-
-private:
-    int fd_;
-};
-
-class HeldInput : public testing::TestWithParam<HeldCase> {};
-
-// Refused at once, without waiting for the lock, and nothing touched.
-TEST_P(HeldInput, IsRefusedAsInUse) {
-    const HeldCase& test_case = GetParam();
-    TempDir dir;
-    dir.put(test_case.before);
-    HeldLock lock(dir.path() / test_case.input);
-    const RunResult run = run_program(program_path(test_case.program), test_case.args, dir.path());
-    EXPECT_EQ(run.out, test_case.out);
-    EXPECT_EQ(run.status, test_case.status);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(dir.tree(), test_case.before);
-}
-
-INSTANTIATE_TEST_SUITE_P(Replacers, HeldInput, testing::ValuesIn(held_cases),
-                         [](const testing::TestParamInfo<HeldCase>& held) { return held.param.program; });
-
-// A run that stands still just before it renames its result over the file, as a slow one might.
-struct PausedCase {
-    std::string program;
-    std::string input;
-    std::string renamed_from;  // the result's name
-    std::string out;  // what the run prints
-    std::string refused;  // what a second run on the file prints meanwhile
-    int refused_status;
-    std::string result;
-};
-
-void PrintTo(const PausedCase& test_case, std::ostream* stream) { *stream << test_case.program; }
-
-const PausedCase paused_cases[] = {
-    {"endelta", content, ".kit-", "", in_use, 1, delta_coded(content)},
-    {"mlenc", content, ".kit-", encoder_report(size_prefixed_form, content), in_use, 1,
-     encoded(size_prefixed_form, content)},
-    {"mlext", mlext_input(content), "@@TMP@@", decompress_report("mlext", "x", mlext_input(content).size() - 4, 3000) + complete,
-     decompress_banner("mlext") + "error: can't open x\n", -2, content},
-    {"undelta", delta_coded(content), ".kit-", "", undelta_no_file + "x\n", 1, content},
-};
-
-class RunsOnOneFile : public testing::TestWithParam<PausedCase> {};
-
-// Every other run on the file while one works on it is refused, so that the file is coded exactly once.
-TEST_P(RunsOnOneFile, CodeItOnce) {
-    const PausedCase& test_case = GetParam();
-    TempDir dir, marks;
-    dir.put("x", test_case.input);
-    const std::filesystem::path paused = marks.path() / "paused";
-    RunResult first;
-    std::thread working([&] {
-        first = run_program(program_path(test_case.program), {"x"}, dir.path(),
-                            {.environment = change("rename", test_case.renamed_from, "pause", paused.string())});
-    });
-    // The first run makes the mark when it reaches its rename; one that never does fails here, after a minute.
-    for (int waited = 0; !std::filesystem::exists(paused) && waited < 60'000; ++waited) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_TRUE(std::filesystem::exists(paused));
-    for (int run = 0; run < 3; ++run) {
-        const RunResult other_run = run_program(program_path(test_case.program), {"x"}, dir.path());
-        EXPECT_EQ(other_run.out, test_case.refused);
-        EXPECT_EQ(other_run.status, test_case.refused_status);
-    }
-    std::filesystem::remove(paused);
-    working.join();
-    EXPECT_EQ(first.out, test_case.out);
-    EXPECT_EQ(first.status, 0);
-    EXPECT_EQ(first.err, "");
-    EXPECT_EQ(read_bytes(dir.path() / "x"), test_case.result);
-    EXPECT_EQ(dir.tree().size(), 1u);
-}
-
-INSTANTIATE_TEST_SUITE_P(Replacers, RunsOnOneFile, testing::ValuesIn(paused_cases),
-                         [](const testing::TestParamInfo<PausedCase>& paused) { return paused.param.program; });
 
 }  // namespace
 }  // namespace kit::test

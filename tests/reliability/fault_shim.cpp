@@ -163,7 +163,8 @@ void change_before(std::string_view call, std::string_view name) {
     if (action == "append") append_more(target.c_str());
     if (action == "rewrite") rewrite_first_byte(target.c_str());
     if (action == "swap") {
-        real<int(const char*, const char*)>("rename")(std::string(setting("KIT_CHANGE_SOURCE")).c_str(), target.c_str());
+        const std::string source(setting("KIT_CHANGE_SOURCE"));
+        real<int(const char*, const char*)>("rename")(source.c_str(), target.c_str());
     }
     if (action == "pause") pause_until_removed(target.c_str());
 }
