@@ -33,9 +33,10 @@ HANDLE open_path(const std::string& path, DWORD access, DWORD disposition, DWORD
 std::error_code status_of(HANDLE handle, FileStatus& status) {
     BY_HANDLE_FILE_INFORMATION info;
     if (!::GetFileInformationByHandle(handle, &info)) return last_error();
-    // The time of the last change of the file at all is kept only in the basic information.
-    FILE_BASIC_INFO times;
-    if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times)) return last_error();
+    // The time of the last change of the file at all is kept only in the basic information. What keeps none
+    // (a device, say) has times of 0, which never tell a change.
+    FILE_BASIC_INFO times{};
+    if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times)) times = {};
     // A link opened as itself (a reparse point) is no plain file to write through.
     const bool not_plain = (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0;
     status = {
