@@ -25,6 +25,8 @@
 //                      the run stands still at that call
 //   KIT_CHANGE_TARGET  the file changed, KIT_CHANGE_SOURCE the one renamed
 //                      in; paths from the run's directory
+//   KIT_NO_LOCKS       when set, every flock fails with ENOLCK, as on a file
+//                      system that keeps no locks
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -38,6 +40,7 @@
 #include <fcntl.h>
 #include <string>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -243,6 +246,11 @@ int rename(const char* from, const char* to) {
     case Action::sigterm: std::raise(SIGTERM); break;
     }
     return real<int(const char*, const char*)>("rename")(from, to);
+}
+
+int flock(int fd, int operation) {
+    if (std::getenv("KIT_NO_LOCKS")) return failed(ENOLCK);
+    return real<int(int, int)>("flock")(fd, operation);
 }
 
 int fchown(int fd, uid_t owner, gid_t group) {

@@ -75,6 +75,26 @@ TEST_P(HeldInput, IsRefusedAsInUse) {
 INSTANTIATE_TEST_SUITE_P(Replacers, HeldInput, testing::ValuesIn(held_cases),
                          [](const testing::TestParamInfo<HeldCase>& held) { return held.param.program; });
 
+// Where the file system keeps no locks, a file is done without one, and a change during the run is still refused.
+TEST(NoLocks, FileIsDoneWithoutOneAndAChangeStillRefused) {
+    std::vector<std::string> no_locks = {"LD_PRELOAD=" KIT_FAULT_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0",
+                                         "KIT_NO_LOCKS=1"};
+    check_case("endelta", {.name = "done",
+                           .args = {"x"},
+                           .before = {{"x", content}},
+                           .after = {{"x", delta_coded(content)}},
+                           .options = {.environment = no_locks}});
+    std::vector<std::string> changed = change("fsync", ".kit-", "append", "x");
+    changed.push_back("KIT_NO_LOCKS=1");
+    check_case("endelta", {.name = "changed",
+                           .args = {"x"},
+                           .before = {{"x", content}},
+                           .out = "x: cannot replace: the file was changed meanwhile\n",
+                           .status = 1,
+                           .after = {{"x", content + "+more"}},
+                           .options = {.environment = changed}});
+}
+
 // A run that stands still just before it renames its result over the file, as a slow one might.
 struct PausedCase {
     std::string program;
