@@ -41,7 +41,7 @@ std::string cannot(std::string_view what, std::error_code error) {
 
 // Codes `in` stretch by stretch into `out`, decoding each coded stretch again and comparing it with the input
 // before it is written, so that only a result undelta turns back into the input reaches the file.
-std::error_code write_coded(std::span<const std::uint8_t> in, ResultFile& out, bool& check_failed) {
+std::error_code write_coded(std::span<const std::uint8_t> in, ResultFile& out, File* held, bool& check_failed) {
     std::vector<std::uint8_t> coded(stretch_size);
     std::vector<std::uint8_t> decoded(stretch_size);
     std::uint8_t previous = 0;
@@ -60,7 +60,7 @@ std::error_code write_coded(std::span<const std::uint8_t> in, ResultFile& out, b
         }
         if (auto error = out.write_all(coded_stretch)) return error;
     }
-    return out.commit();
+    return out.commit(held);
 }
 
 }  // namespace
@@ -88,16 +88,29 @@ int run_endelta(std::span<const std::string> args) {
         output_status = status;
     }
 
+    // An input coded in place is held, and locked against other runs of the kit, until it is replaced, and
+    // replaced only as it was read.
+    const bool in_place = output_status && output_status->identity == input_status.identity;
+    File held;
     FileData data;
-    if (auto error = read_file(input, max_input_size, data)) {
+    if (auto error = read_file(input, max_input_size, data, in_place ? &held : nullptr)) {
         if (error == std::errc::file_too_large) return fail(input, "2 GiB or larger, which undelta cannot read back");
         return fail(input, cannot("cannot read", error));
+    }
+    if (in_place) {
+        // Another file renamed into its name since it was looked at could be one this run has coded.
+        if (data.status.identity != input_status.identity) {
+            return fail(output, cannot("cannot replace", changed_meanwhile()));
+        }
+        output_status = data.status;
     }
     std::error_code error;
     ResultFile result = ResultFile::open(output, output_status, error);
     if (error) return fail(output, result_failure_text(error));
     bool check_failed = false;
-    if ((error = write_coded(data.span(), result, check_failed))) return fail(output, result_failure_text(error));
+    if ((error = write_coded(data.span(), result, in_place ? &held : nullptr, check_failed))) {
+        return fail(output, result_failure_text(error));
+    }
     if (check_failed) return fail(input, "its coding does not decode back to it; nothing was written");
     return 0;
 }

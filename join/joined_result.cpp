@@ -25,10 +25,10 @@ void JoinedResult::write_zeros(std::uint64_t count) {
     }
 }
 
-bool JoinedResult::publish(std::string_view listing) {
+bool JoinedResult::publish(std::string_view listing, File* held) {
     print(listing);
     if (!flush_console()) return false;
-    if (!error_) error_ = file_->commit();
+    if (!error_) error_ = file_->commit(held);
     if (error_) {
         print_file_line(target_, result_failure_text(error_));
         return false;

@@ -26,8 +26,9 @@ public:
 
     // Prints the listing of the result and flushes it, then puts the result in the target's place. A listing that
     // cannot be written leaves the target as it was, so that a failed run never hides a changed file; a failed
-    // write is reported on a line of its own. True when the result is in place and listed.
-    [[nodiscard]] bool publish(std::string_view listing);
+    // write, or a target changed since it was read, is reported on a line of its own. `held` is the target as
+    // ResultFile::commit takes it. True when the result is in place and listed.
+    [[nodiscard]] bool publish(std::string_view listing, File* held = nullptr);
 
 private:
     std::string target_;

@@ -12,7 +12,9 @@ constexpr std::align_val_t page_alignment{4096};
 
 }  // namespace
 
-std::string cannot_read(std::error_code error) { return "cannot read: " + os_error_text(error); }
+std::string cannot_read(std::error_code error) {
+    return error == changed_meanwhile() ? "changed while it was read" : "cannot read: " + os_error_text(error);
+}
 
 BlockBuffer::BlockBuffer() : bytes_(static_cast<std::uint8_t*>(::operator new(block_size, page_alignment))) {}
 
@@ -30,15 +32,19 @@ std::error_code read_blocks(File& file, std::uint64_t count, std::span<std::uint
 
 std::optional<std::string> read_part(const std::string& path, const FileStatus& seen, std::span<std::uint8_t> buffer,
                                      const TakeBlock& take) {
-    const std::string changed = "changed while it was read";
+    const std::string changed = cannot_read(changed_meanwhile());
     std::error_code error;
     File file = File::open_read(path, error);
     if (error) return cannot_read(error);
     // Checked on the open file: another file put in its place meanwhile (or a pipe) is never read.
     FileStatus status;
     if ((error = file.status(status))) return cannot_read(error);
-    if (!status.regular || status.identity != seen.identity || status.size != seen.size) return changed;
-    if ((error = read_blocks(file, seen.size, buffer, take))) return cannot_read(error);
+    if (!status.regular || !unchanged_since(seen, status)) return changed;
+    error = read_blocks(file, seen.size, buffer, take);
+    // A file cut short while it is read ends early; one written to meanwhile has other times.
+    FileStatus after;
+    if (!file.status(after) && !unchanged_since(seen, after)) return changed;
+    if (error) return cannot_read(error);
     std::uint8_t extra = 0;
     std::size_t count = 0;
     if ((error = file.read_some({&extra, 1}, count))) return cannot_read(error);
@@ -46,14 +52,19 @@ std::optional<std::string> read_part(const std::string& path, const FileStatus& 
     return std::nullopt;
 }
 
+std::optional<std::string> part_changed(const std::string& path, const FileStatus& seen) {
+    FileStatus now;
+    if (path_status(path, now) || !unchanged_since(seen, now)) return cannot_read(changed_meanwhile());
+    return std::nullopt;
+}
+
 std::error_code FileInBlocks::open(const std::string& path, std::uint64_t max_size) {
     std::error_code error;
-    file_ = File::open_read(path, error);
+    file_ = File::open_to_replace(path, error);
     if (error) return error;
-    FileStatus status;
-    if ((error = file_.status(status))) return error;
-    if (status.size > max_size) return std::make_error_code(std::errc::file_too_large);
-    size_ = status.size;
+    if ((error = file_.status(status_))) return error;
+    if (status_.size > max_size) return std::make_error_code(std::errc::file_too_large);
+    size_ = status_.size;
     position_ = 0;
     return {};
 }
@@ -65,6 +76,10 @@ std::error_code FileInBlocks::read(std::uint64_t count, std::span<std::uint8_t> 
     return {};
 }
 
-std::error_code FileInBlocks::check_unchanged() const { return file_.check_size(size_); }
+std::error_code FileInBlocks::check_unchanged() const {
+    FileStatus now;
+    if (std::error_code error = file_.status(now)) return error;
+    return unchanged_since(status_, now) ? std::error_code{} : changed_meanwhile();
+}
 
 }  // namespace kit

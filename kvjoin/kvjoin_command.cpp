@@ -57,17 +57,21 @@ struct Refusal {
 
 // What the old container gives the new one: the bytes in front of its first piece, and its number of pieces.
 struct OldContainer {
-    std::optional<FileStatus> status;  // nothing when there is no container yet
+    std::optional<FileStatus> status;  // as it was read; nothing when there is no container yet
+    File held;  // open, and locked against other runs of the kit, until the new container replaces it
     std::vector<std::uint8_t> prefix;
     unsigned pieces = 0;
 };
 
-std::error_code read_old_container(const std::string& name, std::span<std::uint8_t> buffer, OldContainer& old) {
+// Reads the container that `seen` found at `name`, which must still be as it was then.
+std::error_code read_old_container(const std::string& name, const FileStatus& seen, std::span<std::uint8_t> buffer,
+                                   OldContainer& old) {
     std::error_code error;
-    File file = File::open_read(name, error);
+    File file = File::open_to_replace(name, error);
     if (error) return error;
     FileStatus status;
     if ((error = file.status(status))) return error;
+    if (!unchanged_since(seen, status)) return changed_meanwhile();
     if (status.size > max_result_size) return std::make_error_code(std::errc::file_too_large);
     SignatureCount count;
     if ((error = count_signatures(file, status.size, count))) return error;
@@ -77,7 +81,12 @@ std::error_code read_old_container(const std::string& name, std::span<std::uint8
     };
     if ((error = file.rewind())) return error;
     if ((error = read_blocks(file, count.first.value_or(status.size), buffer, append))) return error;
-    return file.check_size(status.size);
+    FileStatus after;
+    if ((error = file.status(after))) return error;
+    if (!unchanged_since(status, after)) return changed_meanwhile();
+    old.status = status;
+    old.held = std::move(file);
+    return {};
 }
 
 // Reads the old container, if there is one: its pieces are counted as kvcut would cut them, and the bytes in
@@ -90,8 +99,7 @@ OldContainer old_container(const std::string& name, std::span<std::uint8_t> buff
         throw Refusal{name, cannot_read(error)};
     }
     if (!status.regular) throw Refusal{name, "not a plain file"};
-    if (auto error = read_old_container(name, buffer, old)) throw Refusal{name, cannot_read(error)};
-    old.status = status;
+    if (auto error = read_old_container(name, status, buffer, old)) throw Refusal{name, cannot_read(error)};
     return old;
 }
 
@@ -176,7 +184,7 @@ private:
 
 int join(const Options& options) {
     BlockBuffer buffer;
-    const OldContainer old = old_container(options.container, buffer.span());
+    OldContainer old = old_container(options.container, buffer.span());
     const unsigned count = count_pieces(options, old);
 
     std::vector<FileStatus> statuses(count);
@@ -219,7 +227,11 @@ int join(const Options& options) {
     if (!check.cuts_into_its_pieces()) {
         throw Refusal{options.container, "the result does not cut into its pieces; nothing was written"};
     }
-    return result.publish(listing) ? 0 : failed_status;
+    // A piece changed since its read would be missing from the container that replaces the one cut into it.
+    for (unsigned index = 0; index < count; ++index) {
+        if (auto changed = part_changed(piece_name(index), statuses[index])) throw Refusal{piece_name(index), *changed};
+    }
+    return result.publish(listing, &old.held) ? 0 : failed_status;
 }
 
 }  // namespace

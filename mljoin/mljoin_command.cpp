@@ -175,15 +175,21 @@ bool rebuild(TemplateBytes& from, const ArchiveTemplate& plan, std::vector<Sourc
         }
         if (!error) error = file.check_unchanged();
         if (error) throw Refusal{cannot_read(error)};
-        file.close();
     }
-    return result.publish(*listing);
+    // A member changed since its read would be missing from the archive that replaces the one cut into it.
+    for (const Source& source : sources) {
+        if (auto changed = part_changed(source.path, source.status)) {
+            throw member_refusal(source.name, file_text(source, *changed));
+        }
+    }
+    return result.publish(*listing, from.file ? &from.file->held() : nullptr);
 }
 
 bool rebuild_archive(const std::string& name, const FileStatus& status, std::uint32_t pad,
                      std::span<const FileIdentity> archives) {
     FileInBlocks file;
     if (auto error = file.open(name, std::numeric_limits<std::uint32_t>::max())) throw Refusal{cannot_read(error)};
+    if (!unchanged_since(status, file.status())) throw Refusal{cannot_read(changed_meanwhile())};
     TemplateBytes from{{}, file.size(), &file};
     // The table is read first, as far as it goes, and then the bytes up to the first member; the members' old bytes
     // are passed over later, and the tail read after them.
@@ -213,7 +219,7 @@ bool rebuild_archive(const std::string& name, const FileStatus& status, std::uin
         }
         std::vector<Source> sources;
         for (const auto& member : plan.members) sources.push_back({member.name, std::string(member.name), {}});
-        return rebuild(from, plan, sources, pad, name, status, archives, buffer.span());
+        return rebuild(from, plan, sources, pad, name, file.status(), archives, buffer.span());
     }
 }
 

@@ -31,7 +31,7 @@ void print_size(const char* label, std::uint64_t size) {
 
 // Copies the decompressed content beside the input, for an input on another
 // file system than the temporary file, and moves it over the input.
-std::error_code copy_over(const std::string& target, const FileStatus& input, File& temp) {
+std::error_code copy_over(const std::string& target, const FileStatus& input, File& held, File& temp) {
     std::error_code error = temp.rewind();
     if (error) return error;
     ReplacementFile replacement = ReplacementFile::create_beside(target, error);
@@ -43,16 +43,18 @@ std::error_code copy_over(const std::string& target, const FileStatus& input, Fi
         if (count == 0) break;
         if ((error = replacement.write_all({buffer.data(), count}))) return error;
     }
-    if ((error = replacement.commit(input))) return error;
+    if ((error = replacement.commit(input, &held))) return error;
     // The input holds the content now; a temporary file that will not go is only clutter.
     (void)temp.remove(temp_file_name);
     return {};
 }
 
-std::error_code replace_input(const std::string& name, const FileStatus& input, File& temp) {
+// Replaces the input, as `input` found it and as long as it is so still, with the content of `temp`; `held` is
+// the input, open and locked since it was read.
+std::error_code replace_input(const std::string& name, const FileStatus& input, File& held, File& temp) {
     if (std::error_code error = temp.take_permissions(input)) return error;
-    std::error_code error = move_over_same(temp, temp_file_name, name, input.identity);
-    if (error == std::errc::cross_device_link) return copy_over(name, input, temp);
+    std::error_code error = move_over_same(temp, temp_file_name, name, input, &held);
+    if (error == std::errc::cross_device_link) return copy_over(name, input, held, temp);
     return error;
 }
 
@@ -107,7 +109,9 @@ Outcome decompress(const DecompressCommand& command, const std::string& name, Fi
 int decompress_file(const DecompressCommand& command, const std::string& name,
                     const std::optional<FileIdentity>& expected) {
     std::error_code error;
-    File input = File::open_read(name, error);
+    // Held, and locked against other runs of the kit, until it is replaced; one that another run holds is not
+    // opened. Its status is taken before a byte is read, so that any change after it refuses the replacement.
+    File input = File::open_to_replace(name, error);
     FileStatus status;
     // A file that is not the one the names were told apart by may be one this run has replaced already.
     if (error || input.status(status) || !status.regular || (expected && status.identity != *expected)) {
@@ -134,7 +138,6 @@ int decompress_file(const DecompressCommand& command, const std::string& name,
     }
     RemovedOnSignal guard(temp_file_name, temp_status.identity);
     Outcome outcome = decompress(command, name, input, temp, static_cast<std::uint32_t>(compressed_size));
-    input = File();
     // A result whose report is lost would leave the user no way to tell it from the input: it takes the
     // input's place only once the whole report is out.
     const bool reported = flush_console();
@@ -143,7 +146,7 @@ int decompress_file(const DecompressCommand& command, const std::string& name,
         if (outcome == Outcome::failed) return cannot_decompress;
         return reported ? decompressed : console_failed_status;
     }
-    if (replace_input(name, status, temp)) {
+    if (replace_input(name, status, input, temp)) {
         // Left for the next run to take over, which the input's owner and mode might keep it from.
         (void)temp.take_permissions(temp_status);
         print_format("error: can't replace %s\n", name.c_str());

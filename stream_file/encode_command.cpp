@@ -162,8 +162,10 @@ bool encode_file(const EncodeCommand& command, const NamedFile& file) {
         print_refusal(name, {"cannot read: not a plain file"});
         return false;
     }
+    // Held, and locked against other runs of the kit, until it is replaced.
+    File held;
     FileData data;
-    if (std::error_code error = read_file(name, max_size, data)) {
+    if (std::error_code error = read_file(name, max_size, data, &held)) {
         if (error == std::errc::file_too_large) {
             print_refusal(name, {"cannot compress: 4 GiB or more"});
         } else if (error == std::errc::not_enough_memory) {
@@ -171,6 +173,11 @@ bool encode_file(const EncodeCommand& command, const NamedFile& file) {
         } else {
             print_refusal(name, os_refusal("cannot read", error));
         }
+        return false;
+    }
+    // Another file renamed into its name since the names were told apart could be one this run has made.
+    if (data.status.identity != status.identity) {
+        print_refusal(name, os_refusal("cannot replace", changed_meanwhile()));
         return false;
     }
     const StreamHeader header = make_header(command.form, static_cast<std::uint32_t>(data.size));
@@ -191,7 +198,7 @@ bool encode_file(const EncodeCommand& command, const NamedFile& file) {
                      header.length + stream_size);
         // A file replaced without its line would leave a script unaware of it.
         if (!flush_console()) return false;
-        if (std::error_code error = result->commit(status)) {
+        if (std::error_code error = result->commit(data.status, &held)) {
             print_refusal(name, os_refusal("cannot replace", error));
             return false;
         }

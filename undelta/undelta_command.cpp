@@ -42,11 +42,18 @@ int report_failure(std::string_view text, const std::string& name) {
     return undelta_failed;
 }
 
+bool is_same_file(const std::string& path, const FileIdentity& identity) {
+    FileStatus status;
+    return !path_status(path, status) && status.identity == identity;
+}
+
 // Writes the decoding into `output`, never truncating a file before every byte of the result is safe: an existing
-// file, the input by another name included, is replaced by the complete result, and a new one takes its name only
-// then. A symbolic link stays, and the file it leads to is replaced, as an open through the link would have
-// written it. A pipe or a device holds nothing to lose and is written as it is (`undelta X.DLT /dev/stdout`).
-std::error_code write_output(const std::string& output, std::span<const std::uint8_t> bytes) {
+// file is replaced by the complete result, and a new one takes its name only then. A symbolic link stays, and the
+// file it leads to is replaced, as an open through the link would have written it. A pipe or a device holds
+// nothing to lose and is written as it is (`undelta X.DLT /dev/stdout`). Another name of the input, `held`, is
+// replaced only as `read` found it.
+std::error_code write_output(const std::string& output, std::span<const std::uint8_t> bytes, const FileStatus& read,
+                             File* held) {
     FileStatus status;
     if (std::error_code error = path_status(output, status)) {
         if (error != std::errc::no_such_file_or_directory) return error;
@@ -55,7 +62,7 @@ std::error_code write_output(const std::string& output, std::span<const std::uin
     if (!status.regular) return write_file(output, bytes).error;
     std::string target;
     if (std::error_code error = followed_path(output, target)) return error;
-    return write_result(target, status, bytes);
+    return held ? write_result(target, read, bytes, held) : write_result(target, status, bytes);
 }
 
 }  // namespace
@@ -75,17 +82,26 @@ int run_undelta(std::span<const std::string> args) {
     // read: a pipe or a device would be replaced by a plain file of what it gave.
     FileStatus status;
     if (path_status(input, status) || !status.regular) return report_failure(no_file_text, input);
+    // Writing straight into the input would truncate it before a byte of the result is safe. Another name of
+    // the same file is the one replaced, so that the name the user asked for holds the result. An input
+    // replaced is held, and locked against other runs of the kit, until it is; one another run holds is not
+    // read.
+    const bool in_place = args.size() == 2 || is_same_file(output, status.identity);
+    File held;
     FileData data;
-    if (std::error_code error = read_file(input, max_input_size, data)) {
+    if (std::error_code error = read_file(input, max_input_size, data, in_place ? &held : nullptr)) {
         const bool too_large = error == std::errc::file_too_large || error == std::errc::not_enough_memory;
         return report_failure(too_large ? no_memory_text : no_file_text, input);
     }
+    // Another file renamed into its name since it was looked at could be one this run has decoded.
+    if (in_place && data.status.identity != status.identity) return report_failure(cannot_write_text, output);
     undelta_in_place(data.span());
 
     // In place, the name given is the one replaced, a symbolic link included: writing through it would truncate
     // the input before a byte of the result is safe.
-    const std::error_code error = args.size() == 2 ? write_result(input, status, data.span())
-                                                   : write_output(output, data.span());
+    const std::error_code error = args.size() == 2 ? write_result(input, data.status, data.span(), &held)
+                                                   : write_output(output, data.span(), data.status,
+                                                                  in_place ? &held : nullptr);
     return error ? report_failure(cannot_write_text, output) : undelta_done;
 }
 

@@ -24,7 +24,19 @@ struct FileStatus {
     // Windows keeps no owners the kit could give on: both stay 0 there.
     std::uint32_t owner = 0;
     std::uint32_t group = 0;
+    // The times of the last write of the content and of the last change of the file at all, in nanoseconds
+    // since an epoch of the system's (on Windows in steps of 100); what tells a file rewritten in place.
+    std::int64_t modified = 0;
+    std::int64_t changed = 0;
 };
+
+// Whether `now` is the file `read` was, with nothing changed: the same file, size and times.
+[[nodiscard]] bool unchanged_since(const FileStatus& read, const FileStatus& now);
+
+// A file found changed since it was read: another size or times, or another file at its name.
+[[nodiscard]] std::error_code changed_meanwhile();
+// A file that another run of the kit holds through File::open_to_replace.
+[[nodiscard]] std::error_code in_use_by_another_run();
 
 // Who may read a file the kit creates while it is made: only the runner, for a file that takes the permissions of
 // the one it replaces once complete; or as any new file of the runner's (0666 less the umask, and a folder's
@@ -44,6 +56,11 @@ public:
     ~File();
 
     static File open_read(const std::string& path, std::error_code& error);
+    // Opens for reading a file the run is to replace, and holds the kit's lock on it for as long as it stays
+    // open, without waiting: a file another run holds so fails with in_use_by_another_run(). Only runs of the
+    // kit heed the lock; where the file system keeps none the file is used without it. Windows also keeps
+    // every other program from writing to the file while it is open.
+    static File open_to_replace(const std::string& path, std::error_code& error);
     // Created when absent, truncated when present.
     static File create(const std::string& path, std::error_code& error);
     // Fails when the path exists already, even as a link.
@@ -103,6 +120,10 @@ private:
     explicit File(Handle handle) : handle_(handle) {}
     Handle handle_ = closed;
 };
+
+// Lets go of `held`, the file about to be replaced, where an open file cannot be replaced (Windows); elsewhere it
+// stays open, and locked, until the replacement is done.
+void let_go_for_replacement(File& held);
 
 [[nodiscard]] std::error_code path_status(const std::string& path, FileStatus& status);
 // Whether the runner owns the file; always so where files have no owners.

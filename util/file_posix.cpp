@@ -24,6 +24,10 @@ int open_path(const std::string& path, int flags, mode_t mode, std::error_code& 
     return handle;
 }
 
+std::int64_t nanoseconds(const struct timespec& time) {
+    return std::int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec;
+}
+
 FileStatus to_status(const struct stat& info) {
     return {
         .identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)},
@@ -33,6 +37,8 @@ FileStatus to_status(const struct stat& info) {
         .links = static_cast<std::uint64_t>(info.st_nlink),
         .owner = static_cast<std::uint32_t>(info.st_uid),
         .group = static_cast<std::uint32_t>(info.st_gid),
+        .modified = nanoseconds(info.st_mtim),
+        .changed = nanoseconds(info.st_ctim),
     };
 }
 
@@ -63,6 +69,18 @@ File::~File() {
 
 File File::open_read(const std::string& path, std::error_code& error) {
     return File(open_path(path, O_RDONLY, 0, error));
+}
+
+File File::open_to_replace(const std::string& path, std::error_code& error) {
+    File file = open_read(path, error);
+    if (error) return {};
+    // Never waits: two runs that each held one file and waited for the other's would wait for ever.
+    int locked;
+    do locked = ::flock(file.handle_, LOCK_EX | LOCK_NB);
+    while (locked != 0 && errno == EINTR);
+    if (locked == 0 || errno == ENOLCK || errno == EOPNOTSUPP) return file;
+    error = errno == EWOULDBLOCK ? in_use_by_another_run() : last_error();
+    return {};
 }
 
 File File::create(const std::string& path, std::error_code& error) {
@@ -170,6 +188,9 @@ std::error_code File::close() {
     int result = ::close(std::exchange(handle_, -1));
     return result != 0 && errno != EINTR ? last_error() : std::error_code{};
 }
+
+// A renamed file stays whole under its descriptor: the lock is held until the rename is done.
+void let_go_for_replacement(File&) {}
 
 std::error_code path_status(const std::string& path, FileStatus& status) {
     struct stat info {};

@@ -19,8 +19,9 @@ std::error_code last_error() { return {static_cast<int>(::GetLastError()), std::
 // another program (or the kit itself) out of reading, replacing or deleting it.
 constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-HANDLE open_path(const std::string& path, DWORD access, DWORD disposition, DWORD flags, std::error_code& error) {
-    HANDLE handle = ::CreateFileW(to_utf16(path).c_str(), access, share_all, nullptr, disposition, flags, nullptr);
+HANDLE open_path(const std::string& path, DWORD access, DWORD disposition, DWORD flags, std::error_code& error,
+                 DWORD share = share_all) {
+    HANDLE handle = ::CreateFileW(to_utf16(path).c_str(), access, share, nullptr, disposition, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         error = last_error();
         return nullptr;
@@ -32,6 +33,10 @@ HANDLE open_path(const std::string& path, DWORD access, DWORD disposition, DWORD
 std::error_code status_of(HANDLE handle, FileStatus& status) {
     BY_HANDLE_FILE_INFORMATION info;
     if (!::GetFileInformationByHandle(handle, &info)) return last_error();
+    // The time of the last change of the file at all is kept only in the basic information. What keeps none
+    // (a device, say) has times of 0, which never tell a change.
+    FILE_BASIC_INFO times{};
+    if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times)) times = {};
     // A link opened as itself (a reparse point) is no plain file to write through.
     const bool not_plain = (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0;
     status = {
@@ -40,6 +45,8 @@ std::error_code status_of(HANDLE handle, FileStatus& status) {
         .mode = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444u : 0666u,
         .regular = !not_plain && ::GetFileType(handle) == FILE_TYPE_DISK,
         .links = info.nNumberOfLinks,
+        .modified = times.LastWriteTime.QuadPart * 100,
+        .changed = times.ChangeTime.QuadPart * 100,
     };
     return {};
 }
@@ -65,6 +72,26 @@ File::~File() {
 
 File File::open_read(const std::string& path, std::error_code& error) {
     return File(open_path(path, GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, error));
+}
+
+File File::open_to_replace(const std::string& path, std::error_code& error) {
+    // Others may read it and the run's own result may take its place, which needs the file shared for
+    // deletion; no one may write to it. A share mode cannot shut other readers out, so runs of the kit hold it
+    // against each other with a lock on one byte far past any content, which no read ever meets.
+    File file(open_path(path, GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, error,
+                        FILE_SHARE_READ | FILE_SHARE_DELETE));
+    if (error) return {};
+    OVERLAPPED far_byte{};
+    far_byte.Offset = 0xFFFFFFFF;
+    far_byte.OffsetHigh = 0x7FFFFFFF;
+    if (::LockFileEx(file.handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &far_byte)) {
+        return file;
+    }
+    const DWORD failure = ::GetLastError();
+    if (failure == ERROR_NOT_SUPPORTED || failure == ERROR_INVALID_FUNCTION) return file;
+    error = failure == ERROR_LOCK_VIOLATION ? in_use_by_another_run()
+                                            : std::error_code(static_cast<int>(failure), std::system_category());
+    return {};
 }
 
 File File::create(const std::string& path, std::error_code& error) {
@@ -157,6 +184,9 @@ std::error_code File::rename(const std::string&, const std::string& to) {
 std::error_code File::close() {
     return ::CloseHandle(std::exchange(handle_, closed)) ? std::error_code{} : last_error();
 }
+
+// A file open without sharing for writers cannot be replaced: the replacement follows at once.
+void let_go_for_replacement(File& held) { held = File(); }
 
 std::error_code path_status(const std::string& path, FileStatus& status) {
     // Backup semantics let a folder be opened too, so that it shows as one.

@@ -76,9 +76,9 @@ void FreeFileBytes::operator()(std::uint8_t* bytes) const {
     std::free(bytes);
 }
 
-std::error_code read_file(const std::string& path, std::uint64_t max_size, FileData& data) {
+std::error_code read_file(const std::string& path, std::uint64_t max_size, FileData& data, File* held) {
     std::error_code error;
-    File file = File::open_read(path, error);
+    File file = held ? File::open_to_replace(path, error) : File::open_read(path, error);
     if (error) return error;
     FileStatus status;
     if ((error = file.status(status))) return error;
@@ -90,7 +90,9 @@ std::error_code read_file(const std::string& path, std::uint64_t max_size, FileD
     if (read.bytes == nullptr) return std::make_error_code(std::errc::not_enough_memory);
     if ((error = read_whole(file, read.span()))) return error;
     if ((error = file.check_size(status.size))) return error;
+    read.status = status;
     data = std::move(read);
+    if (held) *held = std::move(file);
     return {};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/file.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,6 +21,9 @@ struct FreeFileBytes {
 struct FileData {
     std::unique_ptr<std::uint8_t[], FreeFileBytes> bytes;
     std::size_t size = 0;
+    // Of the file that was read, taken from it as it was opened, before a byte of it was read: what a
+    // replacement of it checks again.
+    FileStatus status;
 
     [[nodiscard]] std::span<std::uint8_t> span() { return {bytes.get(), size}; }
     [[nodiscard]] std::span<const std::uint8_t> span() const { return {bytes.get(), size}; }
@@ -28,7 +33,9 @@ struct FileData {
 // opened: a file that shrinks meanwhile fails with std::errc::io_error. A
 // file larger than `max_size` fails with std::errc::file_too_large before any
 // memory is taken, memory that cannot be had with std::errc::not_enough_memory,
-// anything else with the OS error.
-[[nodiscard]] std::error_code read_file(const std::string& path, std::uint64_t max_size, FileData& data);
+// anything else with the OS error. With `held`, the file is one the run is to replace: it is opened with
+// File::open_to_replace and left open, and locked, in `held`.
+[[nodiscard]] std::error_code read_file(const std::string& path, std::uint64_t max_size, FileData& data,
+                                        File* held = nullptr);
 
 }  // namespace kit

@@ -24,11 +24,14 @@ std::string unique_name(std::mt19937& random) {
     return name;
 }
 
-// Whether `path` still names the file `expected` names, as an error when not.
-std::error_code still_the_same(const std::string& path, const FileIdentity& expected) {
-    FileStatus status;
-    if (auto error = path_status(path, status)) return error;
-    return status.identity == expected ? std::error_code{} : std::make_error_code(std::errc::device_or_resource_busy);
+// Whether `path` still names the file as it was read, changed_meanwhile() when not; then lets go of the file held
+// where it would stop the replacement that follows at once.
+std::error_code still_as_read(const std::string& path, const FileStatus& read, File* held) {
+    FileStatus now;
+    if (auto error = path_status(path, now)) return error;
+    if (!unchanged_since(read, now)) return changed_meanwhile();
+    if (held) let_go_for_replacement(*held);
+    return {};
 }
 
 }  // namespace
@@ -59,12 +62,12 @@ ReplacementFile::~ReplacementFile() {
     (void)remove_file(path_);
 }
 
-std::error_code ReplacementFile::commit(const FileStatus& target) {
+std::error_code ReplacementFile::commit(const FileStatus& target, File* held) {
     std::error_code error = file_.take_permissions(target);
     if (!error) error = file_.sync();
     // Closed before the rename, so that a failure it reports still leaves the target as it was.
     if (std::error_code closed = file_.close(); !error) error = closed;
-    if (!error) error = still_the_same(target_, target.identity);
+    if (!error) error = still_as_read(target_, target, held);
     if (!error) error = rename_over(path_, target_);
     if (error) {
         (void)remove_file(path_);
@@ -77,10 +80,10 @@ std::error_code ReplacementFile::commit(const FileStatus& target) {
     return {};
 }
 
-std::error_code move_over_same(File& file, const std::string& from, const std::string& to,
-                               const FileIdentity& expected) {
+std::error_code move_over_same(File& file, const std::string& from, const std::string& to, const FileStatus& expected,
+                               File* held) {
     if (auto error = file.sync()) return error;
-    if (auto error = still_the_same(to, expected)) return error;
+    if (auto error = still_as_read(to, expected, held)) return error;
     if (auto error = file.rename(from, to)) return error;
     (void)sync_folder_of(to);  // as in ReplacementFile::commit
     return {};

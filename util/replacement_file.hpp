@@ -35,9 +35,11 @@ public:
 
     // Gives the new file the owner, group and mode of `target` (as far as
     // File::take_permissions can), syncs it and renames it over the target,
-    // provided the target is still the file `target.identity` names; then
-    // syncs the folder.
-    [[nodiscard]] std::error_code commit(const FileStatus& target);
+    // provided the target is still the file `target` describes, with the same
+    // size and times (changed_meanwhile() when not); then syncs the folder.
+    // `held` is the target held open since it was read (File::open_to_replace),
+    // let go of just before the rename where it would stop it.
+    [[nodiscard]] std::error_code commit(const FileStatus& target, File* held = nullptr);
 
 private:
     ReplacementFile(std::string target, std::string path, File file);
@@ -49,9 +51,9 @@ private:
 };
 
 // Moves `file`, open by the name `from`, over `to` for good: syncs it, renames
-// it provided `to` is still the file `expected` names, and syncs the folder.
-// An error means `to` was left as it was.
+// it provided `to` is still the file `expected` describes, as commit checks it,
+// and syncs the folder. An error means `to` was left as it was.
 [[nodiscard]] std::error_code move_over_same(File& file, const std::string& from, const std::string& to,
-                                             const FileIdentity& expected);
+                                             const FileStatus& expected, File* held = nullptr);
 
 }  // namespace kit

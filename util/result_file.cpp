@@ -17,8 +17,8 @@ ResultFile ResultFile::open(const std::string& target, const std::optional<FileS
 ResultFile::ResultFile(std::string target, std::optional<FileStatus> existing, ReplacementFile file)
     : target_(std::move(target)), existing_(std::move(existing)), file_(std::move(file)) {}
 
-std::error_code ResultFile::commit() {
-    if (existing_) return file_.commit(*existing_);
+std::error_code ResultFile::commit(File* held) {
+    if (existing_) return file_.commit(*existing_, held);
     std::error_code error = file_.file().sync();
     // Closed before it takes its name, so that a failure the close reports still leaves no result.
     if (std::error_code closed = file_.file().close(); !error) error = closed;
@@ -34,12 +34,12 @@ std::error_code ResultFile::commit() {
 }
 
 std::error_code write_result(const std::string& target, const std::optional<FileStatus>& existing,
-                             std::span<const std::uint8_t> bytes) {
+                             std::span<const std::uint8_t> bytes, File* held) {
     std::error_code error;
     ResultFile result = ResultFile::open(target, existing, error);
     if (error) return error;
     if ((error = result.write_all(bytes))) return error;
-    return result.commit();
+    return result.commit(held);
 }
 
 std::string result_failure_text(std::error_code error) {
@@ -50,6 +50,7 @@ std::string result_failure_text(std::error_code error) {
         return "cannot write: the file system can neither rename without replacing nor make hard links; nothing "
                "was written";
     }
+    if (error == changed_meanwhile()) return "cannot replace: " + os_error_text(error);
     return "cannot write: " + os_error_text(error);
 }
 

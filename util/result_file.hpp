@@ -29,7 +29,8 @@ public:
     ~ResultFile() = default;  // a result not committed is removed with its ReplacementFile
 
     [[nodiscard]] std::error_code write_all(std::span<const std::uint8_t> bytes) { return file_.write_all(bytes); }
-    [[nodiscard]] std::error_code commit();
+    // `held` as ReplacementFile::commit takes it, for an existing target.
+    [[nodiscard]] std::error_code commit(File* held = nullptr);
 
 private:
     ResultFile(std::string target, std::optional<FileStatus> existing, ReplacementFile file);
@@ -39,12 +40,13 @@ private:
     ReplacementFile file_;
 };
 
-// Writes `bytes` as the whole of `target` through a ResultFile.
+// Writes `bytes` as the whole of `target` through a ResultFile; `held` as ResultFile::commit takes it.
 [[nodiscard]] std::error_code write_result(const std::string& target, const std::optional<FileStatus>& existing,
-                                           std::span<const std::uint8_t> bytes);
+                                           std::span<const std::uint8_t> bytes, File* held = nullptr);
 
-// What a run reports after "NAME: " for a result that failed: "cannot write: " and the system's text, or what
-// kept a new target from taking its name (a file that took it meanwhile, a file system that cannot).
+// What a run reports after "NAME: " for a result that failed: "cannot write: " and the system's text, what kept
+// a new target from taking its name (a file that took it meanwhile, a file system that cannot), or a target
+// changed since it was read.
 [[nodiscard]] std::string result_failure_text(std::error_code error);
 
 }  // namespace kit

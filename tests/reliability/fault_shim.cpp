@@ -31,6 +31,25 @@
 //                     goes through and its first byte comes back flipped, as
 //                     from a bad disk (KIT_FAULT_FILE and KIT_FAULT_AFTER
 //                     choose the read as for the other actions)
+//
+// Apart from these, it changes a file under the run once, just before a chosen
+// call goes through, as another program would:
+//   KIT_CHANGE_CALL    open, read (pread too), fsync or rename
+//   KIT_CHANGE_FILE    the start of that call's file's name (its last path
+//                      part); for rename the name renamed from
+//   KIT_CHANGE_AFTER   how many matching calls go through first (default 0)
+//   KIT_CHANGE_ACTION  append: "+more" is appended to KIT_CHANGE_TARGET;
+//                      rewrite: its first byte becomes '#' in place, and its
+//                      modification time a fixed one long past, so that the
+//                      change shows whatever the clock's steps;
+//                      swap: KIT_CHANGE_SOURCE is renamed to KIT_CHANGE_TARGET;
+//                      pause: KIT_CHANGE_TARGET is created and the call waits
+//                      until it is removed again, so that a test acts while
+//                      the run stands still at that call
+//   KIT_CHANGE_TARGET  the file changed, KIT_CHANGE_SOURCE the one renamed
+//                      in; paths from the run's directory
+//   KIT_NO_LOCKS       when set, every flock fails with ENOLCK, as on a file
+//                      system that keeps no locks
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -44,7 +63,9 @@
 #include <fcntl.h>
 #include <string>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -145,6 +166,50 @@ ssize_t faulted_read(int fd, void* buffer, Read read) {
     return read();
 }
 
+// ---- Changes made to a file under the run (the KIT_CHANGE_ settings) ----
+
+void append_more(const char* target) {
+    int fd = real<int(const char*, int, ...)>("open")(target, O_WRONLY | O_APPEND | O_CLOEXEC, 0);
+    if (fd < 0) return;
+    (void)!real<ssize_t(int, const void*, std::size_t)>("write")(fd, "+more", 5);
+    real<int(int)>("close")(fd);
+}
+
+void rewrite_first_byte(const char* target) {
+    int fd = real<int(const char*, int, ...)>("open")(target, O_WRONLY | O_CLOEXEC, 0);
+    if (fd < 0) return;
+    (void)!real<ssize_t(int, const void*, std::size_t, off_t)>("pwrite")(fd, "#", 1, 0);
+    const struct timespec long_past[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+    (void)::futimens(fd, long_past);
+    real<int(int)>("close")(fd);
+}
+
+void pause_until_removed(const char* marker) {
+    int fd = real<int(const char*, int, ...)>("open")(marker, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) real<int(int)>("close")(fd);
+    struct stat info {};
+    const struct timespec moment = {0, 1'000'000};
+    while (::stat(marker, &info) == 0) ::nanosleep(&moment, nullptr);
+}
+
+// Makes the change of the KIT_CHANGE_ settings, once, if `call` on the file `name` is the one chosen.
+void change_before(std::string_view call, std::string_view name) {
+    if (setting("KIT_CHANGE_CALL") != call) return;
+    const std::string_view prefix = setting("KIT_CHANGE_FILE");
+    if (prefix.empty() || !name.starts_with(prefix)) return;
+    static std::atomic<int> passed = 0;
+    if (passed++ != std::atoi(std::string(setting("KIT_CHANGE_AFTER")).c_str())) return;
+    const std::string target(setting("KIT_CHANGE_TARGET"));
+    const std::string_view action = setting("KIT_CHANGE_ACTION");
+    if (action == "append") append_more(target.c_str());
+    if (action == "rewrite") rewrite_first_byte(target.c_str());
+    if (action == "swap") {
+        const std::string source(setting("KIT_CHANGE_SOURCE"));
+        real<int(const char*, const char*)>("rename")(source.c_str(), target.c_str());
+    }
+    if (action == "pause") pause_until_removed(target.c_str());
+}
+
 }  // namespace
 
 extern "C" {
@@ -154,6 +219,7 @@ int open(const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = mode_argument(flags, arguments);
     va_end(arguments);
+    change_before("open", last_part(path));
     int fd = real<int(const char*, int, ...)>("open")(path, flags, mode);
     remember(fd, path);
     return fd;
@@ -164,6 +230,7 @@ int open64(const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = mode_argument(flags, arguments);
     va_end(arguments);
+    change_before("open", last_part(path));
     int fd = real<int(const char*, int, ...)>("open64")(path, flags, mode);
     remember(fd, path);
     return fd;
@@ -177,10 +244,12 @@ int close(int fd) {
 }
 
 ssize_t read(int fd, void* buffer, std::size_t size) {
+    change_before("read", name_of(fd));
     return faulted_read(fd, buffer, [&] { return real<ssize_t(int, void*, std::size_t)>("read")(fd, buffer, size); });
 }
 
 ssize_t pread(int fd, void* buffer, std::size_t size, off_t offset) {
+    change_before("read", name_of(fd));
     return faulted_read(fd, buffer, [&] {
         return real<ssize_t(int, void*, std::size_t, off_t)>("pread")(fd, buffer, size, offset);
     });
@@ -192,6 +261,7 @@ int fsync(int fd) {
     char line[300];
     std::snprintf(line, sizeof line, "fsync %s\n", name_of(fd));
     log_call(line);
+    change_before("fsync", name_of(fd));
     switch (fault("fsync", name_of(fd))) {
     case Action::none: break;
     case Action::fail: return failed(EIO);
@@ -206,6 +276,7 @@ int rename(const char* from, const char* to) {
     std::snprintf(line, sizeof line, "rename %.255s %.255s\n", std::string(last_part(from)).c_str(),
                   std::string(last_part(to)).c_str());
     log_call(line);
+    change_before("rename", last_part(from));
     switch (fault("rename", last_part(from))) {
     case Action::none: break;
     case Action::fail: return failed(EIO);
@@ -213,6 +284,11 @@ int rename(const char* from, const char* to) {
     case Action::sigterm: std::raise(SIGTERM); break;
     }
     return real<int(const char*, const char*)>("rename")(from, to);
+}
+
+int flock(int fd, int operation) {
+    if (std::getenv("KIT_NO_LOCKS")) return failed(ENOLCK);
+    return real<int(int, int)>("flock")(fd, operation);
 }
 
 int fchown(int fd, uid_t owner, gid_t group) {

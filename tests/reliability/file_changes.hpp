@@ -1,0 +1,52 @@
+#pragma once
+
+// What the tests of files changed under a run and of runs on one file share: the fault shim's settings for a
+// change, and what the replacing programs make of a file.
+#include "lzss/encode_optimal.hpp"
+#include "lzss/memory_stream.hpp"
+#include "stream_file/stream_form.hpp"
+#include "tests/reliability/fixtures.hpp"
+
+#include <string>
+#include <vector>
+
+namespace kit::test {
+
+// The settings that make `action` happen to `target` just before the call `call` on the file whose name starts
+// with `file`, once `after` such calls have gone through.
+inline std::vector<std::string> change(const std::string& call, const std::string& file, const std::string& action,
+                                       const std::string& target, int after = 0) {
+    return {"LD_PRELOAD=" KIT_FAULT_SHIM,     "ASAN_OPTIONS=verify_asan_link_order=0",
+            "KIT_CHANGE_CALL=" + call,         "KIT_CHANGE_FILE=" + file,
+            "KIT_CHANGE_ACTION=" + action,     "KIT_CHANGE_TARGET=" + target,
+            "KIT_CHANGE_SOURCE=other",         "KIT_CHANGE_AFTER=" + std::to_string(after)};
+}
+
+// What mlenc or drenc makes of `bytes`: the header, then the shortest stream.
+inline std::string encoded(const StreamForm& form, const std::string& bytes) {
+    const std::vector<std::uint8_t> input(bytes.begin(), bytes.end());
+    MemorySink sink;
+    EXPECT_FALSE(encode_lzss_optimal(input, form.addressing, sink));
+    const StreamHeader header = make_header(form, static_cast<std::uint32_t>(input.size()));
+    return std::string(header.span().begin(), header.span().end()) +
+           std::string(sink.bytes().begin(), sink.bytes().end());
+}
+
+// The line mlenc or drenc prints for the file x that holds `bytes`.
+inline std::string encoder_report(const StreamForm& form, const std::string& bytes) {
+    return "x: " + std::to_string(bytes.size()) + " -> " + std::to_string(encoded(form, bytes).size()) + "\n";
+}
+
+// What endelta makes of `bytes`, which undelta turns back into them.
+inline std::string delta_coded(std::string bytes) {
+    for (std::size_t i = bytes.size(); i-- > 1;) bytes[i] = static_cast<char>(bytes[i] - bytes[i - 1]);
+    return bytes;
+}
+
+// What the joiners join in the tests: two pieces and their container, two members and their archive.
+inline const FileTree kvjoin_files = {
+    {"ALL_ZMD.DAT", "Lzs1oldLzs1old"}, {"BGM00.ZMD", "Lzs1aaa"}, {"BGM01.ZMD", "Lzs1bb"}};
+inline const FileTree mljoin_files = {
+    {"arc", table_archive({{"A", 0x30}, {"B.BIN", 0x33}}, 0x37, "abcdefg")}, {"A", "abc"}, {"B.BIN", "defg"}};
+
+}  // namespace kit::test
