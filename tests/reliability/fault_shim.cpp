@@ -8,6 +8,19 @@
 //                     returns 0) or sigterm (the call raises SIGTERM instead)
 //   KIT_FAULT_AFTER   how many matching calls go through first (default 0)
 //   KIT_FAULT_LOG     a file that gets a line for each fsync and rename
+// A signal or a kill at a chosen point, and threads that cannot be started,
+// set apart from the faults above:
+//   KIT_SIGNAL_CALL   open, rename or write
+//   KIT_SIGNAL_FILE   the start of the file's name (its last path part); for
+//                     rename the name renamed from
+//   KIT_SIGNAL_ACTION sigterm_after (the call runs, then raises SIGTERM),
+//                     sigkill (the call raises SIGKILL instead) or
+//                     sigkill_after (the call runs, then raises SIGKILL)
+//   KIT_SIGNAL_BYTES  for write: the signal of sigkill_after or
+//                     sigterm_after comes once this many bytes have reached
+//                     the files of that name, the write that reaches it cut
+//                     short there (default 0: before the first write)
+//   KIT_NO_THREADS    when set, pthread_create fails with EAGAIN
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -19,6 +32,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -107,6 +121,35 @@ ssize_t faulted_read(int fd, Read read) {
     return read();
 }
 
+// A signal or a kill at a chosen point.
+enum class When { instead, after };
+
+// Raises what KIT_SIGNAL_ACTION gives for `call` on the file `name` at the moment `when`, if anything.
+void chosen_signal(std::string_view call, std::string_view name, When when) {
+    if (setting("KIT_SIGNAL_CALL") != call) return;
+    const std::string_view prefix = setting("KIT_SIGNAL_FILE");
+    if (prefix.empty() || !name.starts_with(prefix)) return;
+    const std::string_view action = setting("KIT_SIGNAL_ACTION");
+    if (when == When::instead && action == "sigkill") std::raise(SIGKILL);
+    if (when == When::after && action == "sigkill_after") std::raise(SIGKILL);
+    if (when == When::after && action == "sigterm_after") std::raise(SIGTERM);
+}
+
+// Runs `call` with the signal chosen for it, if any, before or after it.
+template <typename Call>
+auto with_chosen_signal(std::string_view call, std::string_view name, Call run) {
+    chosen_signal(call, name, When::instead);
+    auto result = run();
+    chosen_signal(call, name, When::after);
+    return result;
+}
+
+// Whether the writes to the file `name` are counted for KIT_SIGNAL_BYTES.
+bool counted_write(std::string_view name) {
+    const std::string_view prefix = setting("KIT_SIGNAL_FILE");
+    return setting("KIT_SIGNAL_CALL") == "write" && !prefix.empty() && name.starts_with(prefix);
+}
+
 }  // namespace
 
 extern "C" {
@@ -118,6 +161,7 @@ int open(const char* path, int flags, ...) {
     va_end(arguments);
     int fd = real<int(const char*, int, ...)>("open")(path, flags, mode);
     remember(fd, path);
+    chosen_signal("open", last_part(path), When::after);
     return fd;
 }
 
@@ -128,7 +172,28 @@ int open64(const char* path, int flags, ...) {
     va_end(arguments);
     int fd = real<int(const char*, int, ...)>("open64")(path, flags, mode);
     remember(fd, path);
+    chosen_signal("open", last_part(path), When::after);
     return fd;
+}
+
+ssize_t write(int fd, const void* buffer, std::size_t size) {
+    const auto real_write = real<ssize_t(int, const void*, std::size_t)>("write");
+    const std::string_view name = name_of(fd);
+    if (!counted_write(name)) return real_write(fd, buffer, size);
+    // One thread at a time writes a file of the kit's.
+    static std::size_t written = 0;
+    const auto limit = static_cast<std::size_t>(std::atoll(std::string(setting("KIT_SIGNAL_BYTES")).c_str()));
+    if (written >= limit) chosen_signal("write", name, When::after);
+    const ssize_t put = real_write(fd, buffer, std::min(size, limit - std::min(limit, written)));
+    if (put > 0) written += static_cast<std::size_t>(put);
+    if (written >= limit) chosen_signal("write", name, When::after);
+    return put;
+}
+
+int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*), void* argument) {
+    if (std::getenv("KIT_NO_THREADS")) return EAGAIN;
+    return real<int(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)>("pthread_create")(thread, attributes,
+                                                                                                  start, argument);
 }
 
 int close(int fd) {
@@ -174,7 +239,8 @@ int rename(const char* from, const char* to) {
     case Action::eof: break;
     case Action::sigterm: std::raise(SIGTERM); break;
     }
-    return real<int(const char*, const char*)>("rename")(from, to);
+    return with_chosen_signal("rename", last_part(from),
+                              [&] { return real<int(const char*, const char*)>("rename")(from, to); });
 }
 
 int fchown(int fd, uid_t owner, gid_t group) {
