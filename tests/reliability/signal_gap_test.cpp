@@ -62,7 +62,7 @@ struct Outcome {
 };
 
 Outcome run_in_fresh_dir(const std::string& program, const std::vector<std::string>& args, const FileTree& before,
-                     const RunOptions& options = {}) {
+                         const RunOptions& options = {}) {
     TempDir dir;
     dir.put(before);
     RunResult result = run_program(program_path(program), args, dir.path(), options);
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(LargeFiles, ThreadsThatCannotStart, testing::ValuesIn(t
 // The decompressors' result is known outright.
 TEST(ThreadsThatCannotStart, WriterThreadOfMlextGivesTheContent) {
     const Outcome run = run_in_fresh_dir("mlext", {"a"}, {{"a", mlext_input(large_output, Coding::literals)}},
-                                     {.environment = shim({"KIT_NO_THREADS=1"})});
+                                         {.environment = shim({"KIT_NO_THREADS=1"})});
     EXPECT_EQ(run.result.status, 0);
     EXPECT_TRUE(run.tree == (FileTree{{"a", large_output}})) << "the content differs";
 }
