@@ -50,4 +50,22 @@ private:
 #endif
 };
 
+// Within a SignalsHeld, a wait for something that another run holds: the
+// signals end the run at once meanwhile (there is nothing of its own to
+// remove yet), and are held again after.
+class SignalsLetThrough {
+public:
+    SignalsLetThrough();
+    ~SignalsLetThrough();
+    SignalsLetThrough(const SignalsLetThrough&) = delete;
+    SignalsLetThrough& operator=(const SignalsLetThrough&) = delete;
+
+private:
+#ifdef _WIN32
+    bool released_;  // whether a SignalsHeld of this thread was let go
+#else
+    sigset_t previous_;
+#endif
+};
+
 }  // namespace kit

@@ -75,6 +75,13 @@ SignalsHeld::SignalsHeld() {
 // A signal that came meanwhile is delivered here, before this returns.
 SignalsHeld::~SignalsHeld() { (void)::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
+SignalsLetThrough::SignalsLetThrough() {
+    const sigset_t let_through = ending_set();
+    (void)::pthread_sigmask(SIG_UNBLOCK, &let_through, &previous_);
+}
+
+SignalsLetThrough::~SignalsLetThrough() { (void)::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
 RemovedOnSignal::RemovedOnSignal(const std::string& path, const FileIdentity& identity) : slot_(-1) {
     // Where no SignalsHeld was made first, the handlers are put in place at least now.
     install_handlers();

@@ -28,6 +28,7 @@ std::mutex slots_mutex;
 // Held shared across each creation of a file and its record, and taken for good by the handler: the file of a
 // creation under way is recorded before the handler looks, and no file is created after it.
 SRWLOCK creating = SRWLOCK_INIT;
+thread_local int holds = 0;  // the SignalsHeld of this thread that hold `creating` now
 
 void remove_if_same(const Slot& slot) {
     // "@@TMP@@.DAT", open without sharing, cannot be opened here: the next run takes it over.
@@ -64,10 +65,21 @@ void install_handler() {
 
 SignalsHeld::SignalsHeld() {
     install_handler();
-    ::AcquireSRWLockShared(&creating);
+    // Taken once a thread: a second share could wait for ever behind the handler's wait for the first.
+    if (holds++ == 0) ::AcquireSRWLockShared(&creating);
 }
 
-SignalsHeld::~SignalsHeld() { ::ReleaseSRWLockShared(&creating); }
+SignalsHeld::~SignalsHeld() {
+    if (--holds == 0) ::ReleaseSRWLockShared(&creating);
+}
+
+SignalsLetThrough::SignalsLetThrough() : released_(holds > 0) {
+    if (released_) ::ReleaseSRWLockShared(&creating);
+}
+
+SignalsLetThrough::~SignalsLetThrough() {
+    if (released_) ::AcquireSRWLockShared(&creating);
+}
 
 RemovedOnSignal::RemovedOnSignal(const std::string& path, const FileIdentity& identity) : slot_(-1) {
     install_handler();
