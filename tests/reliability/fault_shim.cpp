@@ -10,12 +10,16 @@
 //   KIT_FAULT_LOG     a file that gets a line for each fsync and rename
 // A signal or a kill at a chosen point, and threads that cannot be started,
 // set apart from the faults above:
-//   KIT_SIGNAL_CALL   open, rename or write
+//   KIT_SIGNAL_CALL   open, rename, write or flock
 //   KIT_SIGNAL_FILE   the start of the file's name (its last path part); for
 //                     rename the name renamed from
 //   KIT_SIGNAL_ACTION sigterm_after (the call runs, then raises SIGTERM),
 //                     sigkill (the call raises SIGKILL instead) or
-//                     sigkill_after (the call runs, then raises SIGKILL)
+//                     sigkill_after (the call runs, then raises SIGKILL);
+//                     for flock only sigterm: a wait for a lock raises
+//                     SIGTERM instead, and a run that outlives it logs
+//                     "flock outlived SIGTERM" to KIT_FAULT_LOG and the wait
+//                     fails (ENOLCK)
 //   KIT_SIGNAL_BYTES  for write: the signal of sigkill_after or
 //                     sigterm_after comes once this many bytes have reached
 //                     the files of that name, the write that reaches it cut
@@ -35,6 +39,7 @@
 #include <pthread.h>
 #include <string>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,11 +129,15 @@ ssize_t faulted_read(int fd, Read read) {
 // A signal or a kill at a chosen point.
 enum class When { instead, after };
 
+// Whether KIT_SIGNAL_CALL and KIT_SIGNAL_FILE choose `call` on the file `name`.
+bool chosen_for_signal(std::string_view call, std::string_view name) {
+    const std::string_view prefix = setting("KIT_SIGNAL_FILE");
+    return setting("KIT_SIGNAL_CALL") == call && !prefix.empty() && name.starts_with(prefix);
+}
+
 // Raises what KIT_SIGNAL_ACTION gives for `call` on the file `name` at the moment `when`, if anything.
 void chosen_signal(std::string_view call, std::string_view name, When when) {
-    if (setting("KIT_SIGNAL_CALL") != call) return;
-    const std::string_view prefix = setting("KIT_SIGNAL_FILE");
-    if (prefix.empty() || !name.starts_with(prefix)) return;
+    if (!chosen_for_signal(call, name)) return;
     const std::string_view action = setting("KIT_SIGNAL_ACTION");
     if (when == When::instead && action == "sigkill") std::raise(SIGKILL);
     if (when == When::after && action == "sigkill_after") std::raise(SIGKILL);
@@ -142,12 +151,6 @@ auto with_chosen_signal(std::string_view call, std::string_view name, Call run) 
     auto result = run();
     chosen_signal(call, name, When::after);
     return result;
-}
-
-// Whether the writes to the file `name` are counted for KIT_SIGNAL_BYTES.
-bool counted_write(std::string_view name) {
-    const std::string_view prefix = setting("KIT_SIGNAL_FILE");
-    return setting("KIT_SIGNAL_CALL") == "write" && !prefix.empty() && name.starts_with(prefix);
 }
 
 }  // namespace
@@ -179,7 +182,7 @@ int open64(const char* path, int flags, ...) {
 ssize_t write(int fd, const void* buffer, std::size_t size) {
     const auto real_write = real<ssize_t(int, const void*, std::size_t)>("write");
     const std::string_view name = name_of(fd);
-    if (!counted_write(name)) return real_write(fd, buffer, size);
+    if (!chosen_for_signal("write", name)) return real_write(fd, buffer, size);
     // One thread at a time writes a file of the kit's.
     static std::size_t written = 0;
     const auto limit = static_cast<std::size_t>(std::atoll(std::string(setting("KIT_SIGNAL_BYTES")).c_str()));
@@ -188,6 +191,17 @@ ssize_t write(int fd, const void* buffer, std::size_t size) {
     if (put > 0) written += static_cast<std::size_t>(put);
     if (written >= limit) chosen_signal("write", name, When::after);
     return put;
+}
+
+int flock(int fd, int operation) {
+    if ((operation & LOCK_NB) == 0 && chosen_for_signal("flock", name_of(fd)) &&
+        setting("KIT_SIGNAL_ACTION") == "sigterm") {
+        std::raise(SIGTERM);
+        // Still here: the signal waits, and would wait for as long as the lock is held.
+        log_call("flock outlived SIGTERM\n");
+        return failed(ENOLCK);
+    }
+    return real<int(int, int)>("flock")(fd, operation);
 }
 
 int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*), void* argument) {

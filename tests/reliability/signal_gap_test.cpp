@@ -10,7 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <filesystem>
 #include <string>
+#include <sys/file.h>
+#include <unistd.h>
 #include <vector>
 
 namespace kit::test {
@@ -164,6 +168,26 @@ TEST(ThreadsThatCannotStart, WriterThreadOfMlextGivesTheContent) {
                                          {.environment = shim({"KIT_NO_THREADS=1"})});
     EXPECT_EQ(run.result.status, 0);
     EXPECT_TRUE(run.tree == (FileTree{{"a", large_output}})) << "the content differs";
+}
+
+// A run that waits for another run's "@@TMP@@.DAT" has nothing of its own there: a signal ends it at once, and
+// the other run's file stays as it is.
+TEST(SignalGap, SigtermWhileWaitingForAnotherRunsTemporaryEndsTheRun) {
+    const FileTree before = {{"a", mlext_input(content)}, {"@@TMP@@.DAT", "another run's"}};
+    TempDir dir, logs;
+    dir.put(before);
+    const std::string held = (dir.path() / "@@TMP@@.DAT").string();
+    const int other_run = ::open(held.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other_run, 0);
+    ASSERT_EQ(::flock(other_run, LOCK_EX), 0);
+    const std::string log = (logs.path() / "calls").string();
+    std::vector<std::string> settings = signal_at("flock", "@@TMP@@", "sigterm");
+    settings.push_back("KIT_FAULT_LOG=" + log);
+    const RunResult result = run_program(program_path("mlext"), {"a"}, dir.path(), {.environment = settings});
+    ::close(other_run);
+    EXPECT_EQ(result.status, killed_by_sigterm);
+    EXPECT_FALSE(std::filesystem::exists(log)) << read_bytes(log);
+    EXPECT_EQ(dir.tree(), before);
 }
 
 }  // namespace
