@@ -23,20 +23,22 @@ namespace {
 constexpr int killed_by_sigterm = -1000 - SIGTERM;
 constexpr int killed_by_sigkill = -1000 - SIGKILL;
 
-// A program that replaces an existing file, and the temporary file it writes the result to first.
-struct Replacement {
+// A run of a program: its arguments and files, the file it writes, and the start of the name of the temporary
+// file it writes that to first, where it has one.
+struct Row {
     std::string program;
     std::vector<std::string> args;
     FileTree before;
     std::string target;
     std::string temporary;  // the start of its name
-    friend void PrintTo(const Replacement& row, std::ostream* out) { *out << row.program; }
+    friend void PrintTo(const Row& row, std::ostream* out) { *out << row.program; }
 };
 
 const std::string content = sample_text(3000);
 const std::string archive = table_archive({{"A", 32}}, 37, "hello");
 
-const Replacement replacements[] = {
+// The programs that replace an existing file.
+const Row replacements[] = {
     {"mlext", {"a"}, {{"a", mlext_input(content)}}, "a", "@@TMP@@"},
     {"drext", {"a"}, {{"a", drext_input(content)}}, "a", "@@TMP@@"},
     {"mlenc", {"a"}, {{"a", content}}, "a", ".kit-"},
@@ -47,7 +49,7 @@ const Replacement replacements[] = {
     {"mljoin", {"arc"}, {{"arc", archive}, {"A", "a longer member"}}, "arc", ".kit-"},
 };
 
-std::string row_name(const testing::TestParamInfo<Replacement>& info) { return info.param.program; }
+std::string row_name(const testing::TestParamInfo<Row>& info) { return info.param.program; }
 
 std::vector<std::string> shim(std::vector<std::string> settings) {
     settings.insert(settings.begin(), {"LD_PRELOAD=" KIT_FAULT_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0"});
@@ -88,7 +90,7 @@ FileTree without_temporary(FileTree tree, const std::string& temporary) {
     return tree;
 }
 
-class SignalGap : public testing::TestWithParam<Replacement> {
+class SignalGap : public testing::TestWithParam<Row> {
 protected:
     // What the run leaves when nothing stops it.
     FileTree replaced() const {
@@ -138,17 +140,17 @@ INSTANTIATE_TEST_SUITE_P(Replacements, SignalGap, testing::ValuesIn(replacements
 const std::string large = sample_text((16 << 20) + 12345);
 const std::string large_output = sample_text((8 << 20) + 12345);
 
-const Replacement threaded[] = {
+const Row threaded[] = {
     {"kvcut", {}, {{"ALL_ZMD.DAT", "Lzs1" + large + "Lzs1" + content}}, "BGM00.ZMD", ""},
     {"mlenc", {"a"}, {{"a", large}}, "a", ""},
     {"mlext", {"a"}, {{"a", mlext_input(large_output, Coding::literals)}}, "a", ""},
     {"drext", {"a"}, {{"a", drext_input(large_output, Coding::literals)}}, "a", ""},
 };
 
-class ThreadsThatCannotStart : public testing::TestWithParam<Replacement> {};
+class ThreadsThatCannotStart : public testing::TestWithParam<Row> {};
 
 TEST_P(ThreadsThatCannotStart, GiveTheSameBytesOnTheCallingThread) {
-    const Replacement& row = GetParam();
+    const Row& row = GetParam();
     const Outcome normal = run_in_fresh_dir(row.program, row.args, row.before);
     const Outcome unthreaded =
         run_in_fresh_dir(row.program, row.args, row.before, {.environment = shim({"KIT_NO_THREADS=1"})});
