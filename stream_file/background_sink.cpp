@@ -1,11 +1,14 @@
 #include "stream_file/background_sink.hpp"
 
+#include "util/removed_on_signal.hpp"
+
 #include <exception>
 
 namespace kit {
 
 BackgroundSink::BackgroundSink(File& file) : file_(file) {
     try {
+        const SignalsHeld held;  // the writer takes no signal: the decoding thread does
         writer_ = std::thread([this] { write_handed_over(); });
     } catch (const std::exception&) {
     }

@@ -130,6 +130,8 @@ int decompress_file(const DecompressCommand& command, const std::string& name,
     }
     print_size("compress", compressed_size);
 
+    // Up to the record of the temporary file, which a signal in between would leave behind.
+    std::optional<SignalsHeld> held(std::in_place);
     File temp = take_temp_file(status);
     FileStatus temp_status;
     if (!temp.is_open() || temp.status(temp_status)) {
@@ -137,6 +139,7 @@ int decompress_file(const DecompressCommand& command, const std::string& name,
         return cannot_open_temp;
     }
     RemovedOnSignal guard(temp_file_name, temp_status.identity);
+    held.reset();
     Outcome outcome = decompress(command, name, input, temp, static_cast<std::uint32_t>(compressed_size));
     // A result whose report is lost would leave the user no way to tell it from the input: it takes the
     // input's place only once the whole report is out.

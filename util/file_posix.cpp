@@ -1,5 +1,7 @@
 #include "util/file.hpp"
 
+#include "util/removed_on_signal.hpp"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -106,8 +108,14 @@ File File::open_locked(const std::string& path, std::error_code& error) {
         File file(open_path(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600, error));
         if (error) return {};
         int locked;
-        do locked = ::flock(file.handle_, LOCK_EX);
+        do locked = ::flock(file.handle_, LOCK_EX | LOCK_NB);
         while (locked != 0 && errno == EINTR);
+        if (locked != 0 && errno == EWOULDBLOCK) {
+            // Another run's until it lets go: a signal meanwhile ends this run, which has nothing here to remove.
+            const SignalsLetThrough waiting;
+            do locked = ::flock(file.handle_, LOCK_EX);
+            while (locked != 0 && errno == EINTR);
+        }
         if (locked != 0) {
             error = last_error();
             return {};

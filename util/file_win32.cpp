@@ -1,5 +1,6 @@
 #include "util/file.hpp"
 
+#include "util/removed_on_signal.hpp"
 #include "util/utf16.hpp"
 
 #include <algorithm>
@@ -118,6 +119,8 @@ File File::open_locked(const std::string& path, std::error_code& error) {
             error = last_error();
             return {};
         }
+        // Another run's until it lets go: Ctrl+C meanwhile ends this run, which has nothing here to remove.
+        const SignalsLetThrough waiting;
         ::Sleep(50);
     }
 }

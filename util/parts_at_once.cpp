@@ -1,5 +1,7 @@
 #include "util/parts_at_once.hpp"
 
+#include "util/removed_on_signal.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -30,6 +32,7 @@ void for_each_part_at_once(std::size_t size, unsigned parts,
     std::vector<std::jthread> threads;
     unsigned first_own = 1;  // the parts from here on are the calling thread's
     try {
+        const SignalsHeld held;  // the threads take no signal: the calling thread does
         threads.reserve(parts - 1);
         for (; first_own < parts; ++first_own) {
             threads.emplace_back([&, index = first_own] {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,9 +56,34 @@ void install_handlers() {
     (void)installed;
 }
 
+sigset_t ending_set() {
+    sigset_t set;
+    ::sigemptyset(&set);
+    for (int signal_number : ending_signals) ::sigaddset(&set, signal_number);
+    return set;
+}
+
 }  // namespace
 
+SignalsHeld::SignalsHeld() {
+    install_handlers();
+    const sigset_t held = ending_set();
+    // It fails only for an invalid argument.
+    (void)::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+}
+
+// A signal that came meanwhile is delivered here, before this returns.
+SignalsHeld::~SignalsHeld() { (void)::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+SignalsLetThrough::SignalsLetThrough() {
+    const sigset_t let_through = ending_set();
+    (void)::pthread_sigmask(SIG_UNBLOCK, &let_through, &previous_);
+}
+
+SignalsLetThrough::~SignalsLetThrough() { (void)::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
 RemovedOnSignal::RemovedOnSignal(const std::string& path, const FileIdentity& identity) : slot_(-1) {
+    // Where no SignalsHeld was made first, the handlers are put in place at least now.
     install_handlers();
     for (std::size_t i = 0; i < slots.size(); ++i) {
         Slot& slot = slots[i];

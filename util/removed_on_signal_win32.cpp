@@ -1,11 +1,102 @@
 #include "util/removed_on_signal.hpp"
 
+#include "util/utf16.hpp"
+
+#include <array>
+#include <mutex>
+
+#include <windows.h>
+
 namespace kit {
+namespace {
 
-// Ctrl+C ends a Windows console program without a signal handler of the kit's: a copy beside an input that it
-// leaves keeps a name apart from the user's files, and "@@TMP@@.DAT" is taken over by the next run.
-RemovedOnSignal::RemovedOnSignal(const std::string&, const FileIdentity&) : slot_(-1) {}
+// Windows runs a console control handler on a thread of its own while the main thread goes on, which may be
+// writing the file or moving it over its target. The handler removes a file only through a handle of its own that
+// lets nobody else delete it: a move of the file, which needs that access, fails meanwhile and leaves the target as
+// it was, and a move made before has taken the name away from the handler. A file opened to be deleted on close
+// instead would have to lose that disposition before its move, and a Ctrl+C in between would leave it all the same.
+struct Slot {
+    bool used = false;
+    std::wstring path;
+    FileIdentity identity;
+};
 
-void RemovedOnSignal::release() {}
+// A run holds at most its temporary file and a copy beside its input at once.
+std::array<Slot, 4> slots;
+std::mutex slots_mutex;
+
+// Held shared across each creation of a file and its record, and taken for good by the handler: the file of a
+// creation under way is recorded before the handler looks, and no file is created after it.
+SRWLOCK creating = SRWLOCK_INIT;
+thread_local int holds = 0;  // the SignalsHeld of this thread that hold `creating` now
+
+void remove_if_same(const Slot& slot) {
+    // "@@TMP@@.DAT", open without sharing, cannot be opened here: the next run takes it over.
+    HANDLE handle = ::CreateFileW(slot.path.c_str(), DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (::GetFileInformationByHandle(handle, &info) &&
+        FileIdentity{info.dwVolumeSerialNumber, std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow} ==
+            slot.identity) {
+        // Gone once the run's own handle closes too, at the latest when the run ends.
+        FILE_DISPOSITION_INFO disposition{.DeleteFile = TRUE};
+        (void)::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+    }
+    ::CloseHandle(handle);
+}
+
+BOOL WINAPI remove_and_end(DWORD) {
+    // Never given back: the default handler, next, ends the run.
+    ::AcquireSRWLockExclusive(&creating);
+    const std::lock_guard lock(slots_mutex);
+    for (const Slot& slot : slots) {
+        if (slot.used) remove_if_same(slot);
+    }
+    return FALSE;
+}
+
+void install_handler() {
+    static const bool installed = ::SetConsoleCtrlHandler(remove_and_end, TRUE);
+    (void)installed;
+}
+
+}  // namespace
+
+SignalsHeld::SignalsHeld() {
+    install_handler();
+    // Taken once a thread: a second share could wait for ever behind the handler's wait for the first.
+    if (holds++ == 0) ::AcquireSRWLockShared(&creating);
+}
+
+SignalsHeld::~SignalsHeld() {
+    if (--holds == 0) ::ReleaseSRWLockShared(&creating);
+}
+
+SignalsLetThrough::SignalsLetThrough() : released_(holds > 0) {
+    if (released_) ::ReleaseSRWLockShared(&creating);
+}
+
+SignalsLetThrough::~SignalsLetThrough() {
+    if (released_) ::AcquireSRWLockShared(&creating);
+}
+
+RemovedOnSignal::RemovedOnSignal(const std::string& path, const FileIdentity& identity) : slot_(-1) {
+    install_handler();
+    const std::lock_guard lock(slots_mutex);
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (slots[i].used) continue;
+        slots[i] = {.used = true, .path = to_utf16(path), .identity = identity};
+        slot_ = static_cast<int>(i);
+        return;
+    }
+}
+
+void RemovedOnSignal::release() {
+    if (slot_ < 0) return;
+    const std::lock_guard lock(slots_mutex);
+    slots[static_cast<std::size_t>(slot_)].used = false;
+    slot_ = -1;
+}
 
 }  // namespace kit

@@ -42,6 +42,8 @@ ReplacementFile ReplacementFile::create_beside(const std::string& target, std::e
     std::random_device seed;
     std::mt19937 random(seed());
     const std::string folder = folder_of(target);
+    // Up to the constructor's record of the new file, which the return makes before this ends.
+    const SignalsHeld held;
     for (int attempt = 0;; ++attempt) {
         std::string path = folder + unique_name(random);
         File file = File::create_new(path, error, access);
