@@ -6,7 +6,7 @@
 //   lazy_encoder signed FILE
 
 #include "lzss/encode_lzss.hpp"
-#include "stream_file/stream_form.hpp"
+#include "stream_form/stream_form.hpp"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kitinfo/stream_test.hpp"
+#include "stream_form/stream_test.hpp"
 #include "kvcut/split.hpp"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stream_file/stream_form.hpp"
+#include "stream_form/stream_form.hpp"
 
 #include <array>
 #include <optional>

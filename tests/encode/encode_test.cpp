@@ -1,6 +1,6 @@
 #include "lzss/encode_optimal.hpp"
 #include "lzss/memory_stream.hpp"
-#include "stream_file/stream_form.hpp"
+#include "stream_form/stream_form.hpp"
 #include "tests/support/big_file.hpp"
 #include "tests/support/case.hpp"
 #include "tests/support/os_text.hpp"

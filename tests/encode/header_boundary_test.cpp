@@ -2,7 +2,7 @@
 // start, not even where the header's last bytes and the stream's first ones would spell it together.
 #include "lzss/encode_optimal.hpp"
 #include "lzss/memory_stream.hpp"
-#include "stream_file/stream_form.hpp"
+#include "stream_form/stream_form.hpp"
 #include "tests/lzss/test_inputs.hpp"
 #include "tests/support/case.hpp"
 

@@ -1,7 +1,7 @@
 // kitinfo's two limits, at them and on either side: sector padding (fewer than 2048 zero bytes that end the file
 // at a multiple of 2048) and the largest original size a size-prefixed stream of its length can reach (144 bytes
 // for each group of 17 stream bytes begun).
-#include "kitinfo/stream_test.hpp"
+#include "stream_form/stream_test.hpp"
 #include "tests/kitinfo/fixtures.hpp"
 #include "tests/support/big_file.hpp"
 #include "tests/support/case.hpp"

@@ -4,7 +4,7 @@
 // change, and what the replacing programs make of a file.
 #include "lzss/encode_optimal.hpp"
 #include "lzss/memory_stream.hpp"
-#include "stream_file/stream_form.hpp"
+#include "stream_form/stream_form.hpp"
 #include "tests/reliability/fixtures.hpp"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "kitinfo/stream_test.hpp"
+#include "stream_form/stream_test.hpp"
 
 #include "lzss/decode_lzss.hpp"
 #include "lzss/memory_stream.hpp"

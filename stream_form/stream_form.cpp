@@ -1,4 +1,4 @@
-#include "stream_file/stream_form.hpp"
+#include "stream_form/stream_form.hpp"
 
 #include "util/endian.hpp"
 
