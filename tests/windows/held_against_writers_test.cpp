@@ -16,8 +16,9 @@ namespace {
 
 // The error of opening `path` with `access`, sharing it as widely as there is; 0 when it opens.
 DWORD open_error(const std::string& path, DWORD access) {
-    HANDLE handle = ::CreateFileW(to_utf16(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD every_sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE handle = ::CreateFileW(to_utf16(path).c_str(), access, every_sharing, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return ::GetLastError();
     ::CloseHandle(handle);
     return 0;
