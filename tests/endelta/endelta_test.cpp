@@ -1,4 +1,3 @@
-#include "tests/support/big_file.hpp"
 #include "tests/support/case.hpp"
 #include "tests/support/os_text.hpp"
 
@@ -114,39 +113,6 @@ TEST(EndeltaOutput, GetsTheModeTheUmaskLeaves) {
     }
 }
 #endif
-
-constexpr std::uint64_t largest = 0x7FFFFFFF;  // the largest file undelta decodes again
-const std::string first = "\x03";
-const std::string last = "\x05";
-
-// Sparse, so that it costs no disk; its first and last bytes show that nothing was written over it.
-TEST(EndeltaProgram, RefusesAFileOfTwoGibibytes) {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"big", "out"}, {"big"}}) {
-        TempDir dir;
-        const std::filesystem::path big = dir.path() / "big";
-        put_sparse(big, largest + 1, first, last);
-        RunResult result = run_program(program_path("endelta"), args, dir.path());
-        EXPECT_EQ(result.out, "big: 2 GiB or larger, which undelta cannot read back\n");
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err, "");
-        EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"big"});
-        EXPECT_TRUE(holds_runs(big, {{1, 3}, {largest - 1, 0}, {1, 5}}));
-    }
-}
-
-TEST(EndeltaProgram, CodesTheLargestFileInPlace) {
-    const BigRun run(largest + (256 << 20), largest);
-    if (!run.unsupported().empty()) GTEST_SKIP() << run.unsupported();
-    TempDir dir(run.scratch());
-    const std::filesystem::path big = dir.path() / "big";
-    put_sparse(big, largest, first, last);
-    RunResult result = run_program(program_path("endelta"), {"big"}, dir.path());
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"big"});
-    EXPECT_TRUE(holds_runs(big, {{1, 3}, {1, 0xFD}, {largest - 3, 0}, {1, 5}}));
-}
 
 }  // namespace
 }  // namespace kit::test

@@ -27,6 +27,8 @@ const std::string container_listing =
 const std::string archive = table_archive({{"a.bin", 32}}, 37, "hello");
 const std::string edited_archive = table_archive({{"a.bin", 32}}, 38, "HELLO!");
 
+const std::string cannot_read_a = "a: cannot read: not a plain file\n";
+
 // The usage of the programs that take files alone: the command, then the two options, in one column.
 std::string usage(const std::string& name, const std::string& command, const std::string& does) {
     const std::size_t width = std::max<std::size_t>(command.size(), std::string("--version").size()) + 2;
@@ -39,10 +41,44 @@ std::string usage(const std::string& name, const std::string& command, const std
            "(1) and in the kit's README.md.\n";
 }
 
+// mlext or drext, which decompresses in place a file of the form its usage calls `form`: here `stream`, which holds
+// `text`.
+KitProgram decompressor(const std::string& name, const std::string& form, const std::string& stream) {
+    const std::string report = decompress_report(name, "a", 10, 24);
+    const std::string cannot_open_a = decompress_banner(name) + "error: can't open a\n";
+    return {.name = name,
+            .help = usage(name, "FILE...", "decompress each FILE, " + form + ", in place"),
+            .args = {"a"},
+            .before = {{"a", stream}},
+            .out = report + complete,
+            .after = {{"a", text}},
+            .input = "a",
+            .temporary = "@@TMP@@",
+            .report_lost_status = 1,
+            .write_fails = Outcome{report + "error: can't write tempfile\n", -4, {{"a", stream}}},
+            .input_is_directory = {cannot_open_a, -2, {{"a/", ""}}},
+            .input_is_pipe = {cannot_open_a, -2, {}},
+            .replaced_held = Outcome{cannot_open_a, -2, {{"a", stream}}}};
+}
+
+// mlenc or drenc, which compresses a file in place into the form its usage calls `form`: here `text` into `stream`.
+KitProgram encoder(const std::string& name, const std::string& form, const std::string& stream) {
+    return {.name = name,
+            .help = usage(name, "FILE...", "compress each FILE in place into " + form),
+            .args = {"a"},
+            .before = {{"a", text}},
+            .out = "a: 24 -> " + std::to_string(stream.size()) + "\n",
+            .after = {{"a", stream}},
+            .input = "a",
+            .temporary = ".kit-",
+            .report_lost_status = 1,
+            .write_fails = Outcome{"a: cannot write the result: File too large\n", 1, {{"a", text}}},
+            .input_is_directory = {cannot_read_a, 1, {{"a/", ""}}},
+            .input_is_pipe = {cannot_read_a, 1, {}},
+            .replaced_held = Outcome{"a: cannot read: in use by another run\n", 1, {{"a", text}}}};
+}
+
 std::vector<KitProgram> make_programs() {
-    const std::string mlext_report = decompress_report("mlext", "a", 10, 24);
-    const std::string drext_report = decompress_report("drext", "a", 10, 24);
-    const std::string cannot_read_a = "a: cannot read: not a plain file\n";
     const std::string kitinfo_report = "a: size-prefixed stream, original size 24, compressed size 10: clean\n"
                                        "a: 1 stream tested, all clean\n";
     return {
@@ -68,7 +104,8 @@ std::vector<KitProgram> make_programs() {
                      {{"ALL_ZMD.DAT", container}, {"BGM00.ZMD", piece0}, {"BGM01.ZMD", piece1.substr(0, 9)}}},
          .input_is_directory = {"catch ALL_ZMD.DAT: " + folder_read_text() + "\n", 0, {{"ALL_ZMD.DAT/", ""}}},
          // A pipe that no one writes to reads as empty.
-         .input_is_pipe = {kvcut_header + kvcut_rule, 0, {}}},
+         .input_is_pipe = {kvcut_header + kvcut_rule, 0, {}},
+         .replaced_held = std::nullopt},
         {.name = "mlcut",
          .help = usage("mlcut", "ARCHIVE...",
                        "write each archive's members into the current directory (overwritten)"),
@@ -83,31 +120,10 @@ std::vector<KitProgram> make_programs() {
                                 0,
                                 {{"one.arc", archive}, {"a.bin", "hell"}}},
          .input_is_directory = {"catch one.arc: " + folder_read_text() + "\n", 0, {{"one.arc/", ""}}},
-         .input_is_pipe = {"catch ArrayBoundsError mlcut(17)\n", 0, {}}},
-        {.name = "mlext",
-         .help = usage("mlext", "FILE...", "decompress each FILE, a size-prefixed LZSS stream, in place"),
-         .args = {"a"},
-         .before = {{"a", size_prefixed}},
-         .out = mlext_report + complete,
-         .after = {{"a", text}},
-         .input = "a",
-         .temporary = "@@TMP@@",
-         .report_lost_status = 1,
-         .write_fails = Outcome{mlext_report + "error: can't write tempfile\n", -4, {{"a", size_prefixed}}},
-         .input_is_directory = {decompress_banner("mlext") + "error: can't open a\n", -2, {{"a/", ""}}},
-         .input_is_pipe = {decompress_banner("mlext") + "error: can't open a\n", -2, {}}},
-        {.name = "drext",
-         .help = usage("drext", "FILE...", "decompress each FILE, an \"Lzs1\" LZSS stream, in place"),
-         .args = {"a"},
-         .before = {{"a", signed_stream}},
-         .out = drext_report + complete,
-         .after = {{"a", text}},
-         .input = "a",
-         .temporary = "@@TMP@@",
-         .report_lost_status = 1,
-         .write_fails = Outcome{drext_report + "error: can't write tempfile\n", -4, {{"a", signed_stream}}},
-         .input_is_directory = {decompress_banner("drext") + "error: can't open a\n", -2, {{"a/", ""}}},
-         .input_is_pipe = {decompress_banner("drext") + "error: can't open a\n", -2, {}}},
+         .input_is_pipe = {"catch ArrayBoundsError mlcut(17)\n", 0, {}},
+         .replaced_held = std::nullopt},
+        decompressor("mlext", "a size-prefixed LZSS stream", size_prefixed),
+        decompressor("drext", "an \"Lzs1\" LZSS stream", signed_stream),
         {.name = "undelta",
          .help = "usage: undelta INPUT [OUTPUT]\n"
                  "  undelta INPUT         undo the delta coding of INPUT in place\n"
@@ -124,33 +140,10 @@ std::vector<KitProgram> make_programs() {
          .report_lost_status = 1,
          .write_fails = Outcome{undelta_cannot_write + "in\n", 1, {{"in", delta}}},
          .input_is_directory = {undelta_no_file + "in\n", 1, {{"in/", ""}}},
-         .input_is_pipe = {undelta_no_file + "in\n", 1, {}}},
-        {.name = "mlenc",
-         .help = usage("mlenc", "FILE...",
-                       "compress each FILE in place into a size-prefixed LZSS stream, the shortest there is"),
-         .args = {"a"},
-         .before = {{"a", text}},
-         .out = "a: 24 -> 14\n",
-         .after = {{"a", size_prefixed}},
-         .input = "a",
-         .temporary = ".kit-",
-         .report_lost_status = 1,
-         .write_fails = Outcome{"a: cannot write the result: File too large\n", 1, {{"a", text}}},
-         .input_is_directory = {cannot_read_a, 1, {{"a/", ""}}},
-         .input_is_pipe = {cannot_read_a, 1, {}}},
-        {.name = "drenc",
-         .help = usage("drenc", "FILE...",
-                       "compress each FILE in place into a signed LZSS stream, the shortest without \"Lzs1\""),
-         .args = {"a"},
-         .before = {{"a", text}},
-         .out = "a: 24 -> 18\n",
-         .after = {{"a", signed_stream}},
-         .input = "a",
-         .temporary = ".kit-",
-         .report_lost_status = 1,
-         .write_fails = Outcome{"a: cannot write the result: File too large\n", 1, {{"a", text}}},
-         .input_is_directory = {cannot_read_a, 1, {{"a/", ""}}},
-         .input_is_pipe = {cannot_read_a, 1, {}}},
+         .input_is_pipe = {undelta_no_file + "in\n", 1, {}},
+         .replaced_held = Outcome{undelta_no_file + "in\n", 1, {{"in", delta}}}},
+        encoder("mlenc", "a size-prefixed LZSS stream, the shortest there is", size_prefixed),
+        encoder("drenc", "a signed LZSS stream, the shortest without \"Lzs1\"", signed_stream),
         {.name = "kvjoin",
          .help = "usage: kvjoin [--pieces N] [NAME]\n"
                  "Joins BGM00.ZMD, BGM01.ZMD, ... in the current directory into the container NAME (ALL_ZMD.DAT), "
@@ -172,7 +165,10 @@ std::vector<KitProgram> make_programs() {
                                 {{"ALL_ZMD.DAT", old_container}, {"BGM00.ZMD", piece0}, {"BGM01.ZMD/", ""}}},
          .input_is_pipe = {"BGM01.ZMD: not a plain file\n",
                            1,
-                           {{"ALL_ZMD.DAT", old_container}, {"BGM00.ZMD", piece0}}}},
+                           {{"ALL_ZMD.DAT", old_container}, {"BGM00.ZMD", piece0}}},
+         .replaced_held = Outcome{"ALL_ZMD.DAT: cannot read: in use by another run\n",
+                                  1,
+                                  {{"ALL_ZMD.DAT", old_container}, {"BGM00.ZMD", piece0}, {"BGM01.ZMD", piece1}}}},
         {.name = "mljoin",
          .help = "usage: mljoin [--pad N] ARCHIVE...\n"
                  "       mljoin --new ARCHIVE [--pad N] FILE...\n"
@@ -190,7 +186,9 @@ std::vector<KitProgram> make_programs() {
                                 1,
                                 {{"one.arc", archive}, {"a.bin", "HELLO!"}}},
          .input_is_directory = {"one.arc: not a plain file\n", 1, {{"one.arc/", ""}, {"a.bin", "HELLO!"}}},
-         .input_is_pipe = {"one.arc: not a plain file\n", 1, {{"a.bin", "HELLO!"}}}},
+         .input_is_pipe = {"one.arc: not a plain file\n", 1, {{"a.bin", "HELLO!"}}},
+         .replaced_held =
+             Outcome{"one.arc: cannot read: in use by another run\n", 1, {{"one.arc", archive}, {"a.bin", "HELLO!"}}}},
         {.name = "endelta",
          .help = "usage: endelta IN [OUT]\n"
                  "Delta-codes IN byte by byte, the inverse of undelta: into OUT, or over IN when OUT is not given.\n"
@@ -204,7 +202,8 @@ std::vector<KitProgram> make_programs() {
          .report_lost_status = 1,
          .write_fails = Outcome{"in: cannot write: File too large\n", 1, {{"in", summed}}},
          .input_is_directory = {"in: not a plain file\n", 1, {{"in/", ""}}},
-         .input_is_pipe = {"in: not a plain file\n", 1, {}}},
+         .input_is_pipe = {"in: not a plain file\n", 1, {}},
+         .replaced_held = Outcome{"in: cannot read: in use by another run\n", 1, {{"in", summed}}}},
         {.name = "kitinfo",
          .help = "usage: kitinfo [--json] FILE...\n"
                  "Says what each FILE is (a signed or size-prefixed stream, a container, a table archive, or "
@@ -224,7 +223,8 @@ std::vector<KitProgram> make_programs() {
          .report_lost_status = 3,
          .write_fails = std::nullopt,
          .input_is_directory = {cannot_read_a, 2, {{"a/", ""}}},
-         .input_is_pipe = {cannot_read_a, 2, {}}},
+         .input_is_pipe = {cannot_read_a, 2, {}},
+         .replaced_held = std::nullopt},
     };
 }
 
@@ -234,6 +234,18 @@ std::span<const KitProgram> kit_programs() {
     static const std::vector<KitProgram> programs = make_programs();
     return programs;
 }
+
+std::vector<const KitProgram*> replacing_programs() {
+    std::vector<const KitProgram*> programs;
+    for (const KitProgram& program : kit_programs()) {
+        if (program.replaces()) programs.push_back(&program);
+    }
+    return programs;
+}
+
+std::string program_name(const testing::TestParamInfo<const KitProgram*>& info) { return info.param->name; }
+
+void PrintTo(const KitProgram* program, std::ostream* stream) { *stream << program->name; }
 
 ProgramCase good_run(const KitProgram& program, std::string name, RunOptions options) {
     return run_ending(program, std::move(name), std::move(options), {program.out, 0, program.after});

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -41,11 +42,20 @@ struct KitProgram {
     // `input` as a directory, and as a named pipe (left out of `after`: reading the tree would wait on it).
     Outcome input_is_directory;
     Outcome input_is_pipe;
+    // The file it replaces (replaced_file()) held by another run of the kit; none for a program that replaces
+    // nothing.
+    std::optional<Outcome> replaced_held;
 
     [[nodiscard]] bool replaces() const { return !temporary.empty(); }
 };
 
 std::span<const KitProgram> kit_programs();
+
+// The rows of the programs that replace files, for a suite of cases over them alone, and a row's name as its
+// case's name.
+std::vector<const KitProgram*> replacing_programs();
+std::string program_name(const testing::TestParamInfo<const KitProgram*>& info);
+void PrintTo(const KitProgram* program, std::ostream* stream);
 
 // The good run as a case: `name` names it, `options` are the run's.
 ProgramCase good_run(const KitProgram& program, std::string name, RunOptions options = {});

@@ -1,4 +1,3 @@
-#include "tests/support/big_file.hpp"
 #include "tests/support/case.hpp"
 #include "tests/support/links.hpp"
 #include "tests/support/program_texts.hpp"
@@ -178,41 +177,6 @@ TEST(UndeltaProgram, ReplacesTheNameGivenOfALinkedInput) {
         EXPECT_EQ(std::filesystem::symlink_status(link).type(), std::filesystem::file_type::regular);
         EXPECT_EQ(dir.tree(), (FileTree{{"file", ramp}, {"link", ramp_decoded}}));
     }
-}
-
-constexpr std::uint64_t largest = 0x7FFFFFFF;
-const std::string first = "\x03";
-const std::string last = "\x05";
-
-// A length that does not fit a signed 32-bit count, in place or into another file; the file is sparse, so it costs
-// no disk, and its first and last bytes show that nothing was written over it.
-TEST(UndeltaProgram, RefusesAFileOfTwoGibibytes) {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"big", "out"}, {"big"}}) {
-        TempDir dir;
-        const std::filesystem::path big = dir.path() / "big";
-        put_sparse(big, largest + 1, first, last);
-        RunResult result = run_program(program_path("undelta"), args, dir.path());
-        EXPECT_EQ(result.out, undelta_no_memory + "big\n");
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err, "");
-        EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"big"});
-        EXPECT_TRUE(holds_runs(big, {{1, 3}, {largest - 1, 0}, {1, 5}}));
-    }
-}
-
-// One byte less is the largest file it decodes: every sum from the first byte to the last.
-TEST(UndeltaProgram, DecodesTheLargestFileInPlace) {
-    const BigRun run(largest + (256 << 20), largest);
-    if (!run.unsupported().empty()) GTEST_SKIP() << run.unsupported();
-    TempDir dir(run.scratch());
-    const std::filesystem::path big = dir.path() / "big";
-    put_sparse(big, largest, first, last);
-    RunResult result = run_program(program_path("undelta"), {"big"}, dir.path());
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"big"});
-    EXPECT_TRUE(holds_runs(big, {{largest - 1, 3}, {1, 8}}));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // undelta's reports are Shift_JIS: on Windows the file name they carry is too, whenever it can be, so that a
 // Japanese console shows the whole line right.
-#include "tests/reliability/fixtures.hpp"
 #include "tests/support/case.hpp"
+#include "tests/support/program_texts.hpp"
 
 #include <gtest/gtest.h>
 
