@@ -4,6 +4,9 @@
 if(WIN32)
   # Beside the folder of the programs, where someone who unpacks the archive looks first.
   set(kit_doc_dir .)
+  # The worked example starts from the sample set. A Windows user has no build of their own to run
+  # make_samples from, so the Windows programs bring it; on Linux the README's first command builds it.
+  install(TARGETS make_samples RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 else()
   set(kit_doc_dir ${CMAKE_INSTALL_DOCDIR})
   # Where a Debian system looks for a package's licence and history: the licence as it is, the history
@@ -11,9 +14,11 @@ else()
   install(FILES LICENSE DESTINATION ${kit_doc_dir} RENAME copyright)
   kit_gzip(changelog ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR}/packaging/debian/changelog)
   install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${kit_doc_dir})
-  # The programs are linked whole on purpose (cmake/program.cmake).
+  # The programs are linked whole on purpose (cmake/program.cmake). Only the .deb takes this: it speaks to
+  # Debian's package checker, so a plain install and the tarball leave it out (cmake/cpack_per_package.cmake).
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${PROJECT_NAME})
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${PROJECT_NAME}
+          COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
 install(FILES README.md LICENSE DESTINATION ${kit_doc_dir})
 
@@ -43,4 +48,5 @@ endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_per_package.cmake)
 include(CPack)
