@@ -50,3 +50,17 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_per_package.cmake)
 include(CPack)
+
+if(KIT_BUILD_TESTS)
+  # A plain install never takes Debian's own files; the Windows one brings the sample maker, the Linux one not.
+  if(WIN32)
+    set(present ${CMAKE_INSTALL_BINDIR}/kvcut.exe ${CMAKE_INSTALL_BINDIR}/make_samples.exe)
+    set(absent ${CMAKE_INSTALL_DATADIR}/lintian)
+  else()
+    set(present ${CMAKE_INSTALL_BINDIR}/kvcut)
+    set(absent ${CMAKE_INSTALL_DATADIR}/lintian ${CMAKE_INSTALL_BINDIR}/make_samples)
+  endif()
+  add_test(NAME Packaging.PlainInstall
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPREFIX=${CMAKE_BINARY_DIR}/plain-install
+            "-DPRESENT=${present}" "-DABSENT=${absent}" -P ${PROJECT_SOURCE_DIR}/cmake/check_plain_install.cmake)
+endif()
