@@ -4,6 +4,9 @@
 if(WIN32)
   # Beside the folder of the programs, where someone who unpacks the archive looks first.
   set(kit_doc_dir .)
+  # The worked example starts from the sample set. A Windows user has no build of their own to run
+  # make_samples from, so the Windows programs bring it; on Linux the README's first command builds it.
+  install(TARGETS make_samples RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 else()
   set(kit_doc_dir ${CMAKE_INSTALL_DOCDIR})
   # Where a Debian system looks for a package's licence and history: the licence as it is, the history
@@ -11,9 +14,11 @@ else()
   install(FILES LICENSE DESTINATION ${kit_doc_dir} RENAME copyright)
   kit_gzip(changelog ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR}/packaging/debian/changelog)
   install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${kit_doc_dir})
-  # The programs are linked whole on purpose (cmake/program.cmake).
+  # The programs are linked whole on purpose (cmake/program.cmake). Only the .deb takes this: it speaks to
+  # Debian's package checker, so a plain install and the tarball leave it out (cmake/cpack_per_package.cmake).
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${PROJECT_NAME})
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${PROJECT_NAME}
+          COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
 install(FILES README.md LICENSE DESTINATION ${kit_doc_dir})
 
@@ -43,4 +48,19 @@ endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_per_package.cmake)
 include(CPack)
+
+if(KIT_BUILD_TESTS)
+  # A plain install never takes Debian's own files; the Windows one brings the sample maker, the Linux one not.
+  if(WIN32)
+    set(present ${CMAKE_INSTALL_BINDIR}/kvcut.exe ${CMAKE_INSTALL_BINDIR}/make_samples.exe)
+    set(absent ${CMAKE_INSTALL_DATADIR}/lintian)
+  else()
+    set(present ${CMAKE_INSTALL_BINDIR}/kvcut)
+    set(absent ${CMAKE_INSTALL_DATADIR}/lintian ${CMAKE_INSTALL_BINDIR}/make_samples)
+  endif()
+  add_test(NAME Packaging.PlainInstall
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPREFIX=${CMAKE_BINARY_DIR}/plain-install
+            "-DPRESENT=${present}" "-DABSENT=${absent}" -P ${PROJECT_SOURCE_DIR}/cmake/check_plain_install.cmake)
+endif()
