@@ -12,15 +12,16 @@ namespace {
 
 TEST(ExpandWildcards, ReplacesAPatternByTheNamesItMatchesInFolderOrder) {
     TempDir dir;
-    dir.put({{"b2.arc", ""}, {"A1.arc", ""}, {"c.txt", ""}, {"d.arcade", ""}, {"e.arc/", ""}});
+    dir.put({{"b2.arc", ""}, {"A1.arc", ""}, {"-d.arc", ""}, {"c.txt", ""}, {"d.arcade", ""}, {"e.arc/", ""}});
     dir.put("\xE6\x9B\xB2.arc", "");
     const std::string folder = utf8_name(dir.path()) + "/";
     const std::vector<std::string> args = {
         folder + "*.txt", folder + "*.arc", "plain", folder + "?2.ARC", folder + "none*", "sub/x?.arc",
     };
-    // Case does not count, in matching or in order.
+    // Case does not count, in matching or in order; a match that begins with '-' is a name like any other.
     EXPECT_EQ(expand_wildcards(args), (std::vector<std::string>{
-                                          folder + "*.txt",
+                                          folder + "c.txt",
+                                          folder + "-d.arc",
                                           folder + "A1.arc",
                                           folder + "b2.arc",
                                           folder + "e.arc",
