@@ -55,7 +55,8 @@ struct Arguments {
 // never taken for a file and the file after it processed; after it every argument is a name, so that
 // `prog -- "$f"` is safe whatever the name. A file whose name begins with '-' is reached so, or as ./-NAME.
 // Nothing is given for an option not in `rules`, or one without its value (which may not begin with '-'
-// either): the usage error, before any file is looked at. Wildcards are expanded only after this (expand_wildcards), so that a file they match is a name.
+// either): the usage error, before any file is looked at. Wildcards are expanded only after this
+// (expand_wildcards), so that a file they match is a name.
 [[nodiscard]] std::optional<Arguments> split_arguments(std::span<const std::string> args,
                                                        std::span<const OptionRule> rules = {});
 
