@@ -1,5 +1,4 @@
 #include "stream_file/encode_command.hpp"
-#include "util/arguments.hpp"
 #include "util/console.hpp"
 #include "util/program_start.hpp"
 
@@ -10,6 +9,7 @@ constexpr kit::EncodeCommand drenc{
             "  drenc FILE...    compress each FILE in place into a signed LZSS stream, the shortest without \"Lzs1\"\n"
             "  drenc --help     show this text\n"
             "  drenc --version  show the kit's name and version\n"
+            "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
             "More in the manual page drenc(1) and in the kit's README.md.\n",
     .form = kit::signed_form,
 };
@@ -17,5 +17,5 @@ constexpr kit::EncodeCommand drenc{
 }  // namespace
 
 int main(int argc, char** argv) {
-    return kit::finish_console(kit::run_encode(drenc, kit::expand_wildcards(kit::start_program(argc, argv))));
+    return kit::finish_console(kit::run_encode(drenc, kit::start_program(argc, argv)));
 }

@@ -21,8 +21,12 @@ namespace {
 constexpr std::string_view usage_line = "usage: endelta IN [OUT]";
 constexpr std::string_view help =
     "usage: endelta IN [OUT]\n"
-    "Delta-codes IN byte by byte, the inverse of undelta: into OUT, or over IN when OUT is not given.\n"
-    "See endelta(1).\n";
+    "  endelta IN         delta-code IN byte by byte in place, the inverse of undelta\n"
+    "  endelta IN OUT     write the coding to OUT; IN stays as it was\n"
+    "  endelta --help     show this text\n"
+    "  endelta --version  show the kit's name and version\n"
+    "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
+    "More in the manual page endelta(1) and in the kit's README.md.\n";
 
 // undelta reads files of up to 2 GiB - 1 only; a larger result could not be decoded again.
 constexpr std::uint64_t max_input_size = 0x7FFFFFFF;
@@ -67,11 +71,10 @@ std::error_code write_coded(std::span<const std::uint8_t> in, ResultFile& out, F
 
 int run_endelta(std::span<const std::string> args) {
     if (auto answer = answer_help_or_version(args, help)) return *answer;
-    if (args.size() < 2 || args.size() > 3 || std::any_of(args.begin() + 1, args.end(), is_option)) {
-        return usage_error(usage_line);
-    }
-    const std::string& input = args[1];
-    const std::string& output = args.size() == 3 ? args[2] : input;
+    const std::optional<Arguments> arguments = split_arguments(args);
+    if (!arguments || arguments->names.empty() || arguments->names.size() > 2) return usage_error(usage_line);
+    const std::string& input = arguments->names[0];
+    const std::string& output = arguments->names.size() == 2 ? arguments->names[1] : input;
 
     FileStatus input_status;
     if (auto error = path_status(input, input_status)) return fail(input, cannot("cannot read", error));

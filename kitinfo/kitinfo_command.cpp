@@ -3,6 +3,7 @@
 #include "kitinfo/description.hpp"
 #include "kitinfo/json_report.hpp"
 #include "kitinfo/text_report.hpp"
+#include "util/arguments.hpp"
 #include "util/console.hpp"
 #include "util/named_files.hpp"
 #include "util/os_error.hpp"
@@ -19,40 +20,29 @@ namespace {
 
 constexpr std::string_view usage = "usage: kitinfo [--json] FILE...\n";
 constexpr std::string_view help =
-    "Says what each FILE is (a signed or size-prefixed stream, a container, a table archive, or unknown),\n"
-    "lists what it holds and tests every stream in it, writing nothing.\n"
-    "  --json     one JSON array, an object for each file\n"
-    "  --help     this text\n"
-    "  --version  the kit's name and version\n"
+    "usage: kitinfo [--json] FILE...\n"
+    "  kitinfo FILE...         say what each FILE is, list what it holds and test every stream in it, writing nothing\n"
+    "  kitinfo --json FILE...  the same as one JSON array, an object for each file\n"
+    "  kitinfo --help          show this text\n"
+    "  kitinfo --version       show the kit's name and version\n"
+    "A FILE is a signed or size-prefixed stream, a container, a table archive, or unknown.\n"
     "Exit status: 0 every stream clean, 1 a stream truncated, broken or surplus, 2 a file unreadable,\n"
-    "3 the report could not be written (this wins).\n";
+    "3 the report could not be written (this wins).\n"
+    "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
+    "More in the manual page kitinfo(1) and in the kit's README.md.\n";
 
 struct Options {
     bool json = false;
     std::vector<std::string> files;
 };
 
-// The options, or none after a usage error. "--" ends them, so that a file name may begin with '-'.
-std::optional<Options> parse(std::span<const std::string> args, bool& help_asked, bool& version_asked) {
-    Options options;
-    bool names_only = false;
-    for (const std::string& arg : args.subspan(args.empty() ? 0 : 1)) {
-        if (names_only || arg == "-" || !arg.starts_with("-")) {
-            options.files.push_back(arg);
-        } else if (arg == "--") {
-            names_only = true;
-        } else if (arg == "--json") {
-            options.json = true;
-        } else if (arg == "--help") {
-            help_asked = true;
-        } else if (arg == "--version") {
-            version_asked = true;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (options.files.empty() && !help_asked && !version_asked) return std::nullopt;
-    return options;
+constexpr OptionRule option_rules[] = {{"--json"}};
+
+// The options, or none after a usage error.
+std::optional<Options> parse(std::span<const std::string> args) {
+    std::optional<Arguments> arguments = split_arguments(args, option_rules);
+    if (!arguments || arguments->names.empty()) return std::nullopt;
+    return Options{.json = !arguments->options.empty(), .files = expand_wildcards(std::move(arguments->names))};
 }
 
 // The report of one file as lines or as its JSON object, with the status it leaves.
@@ -109,17 +99,11 @@ int report_file(const NamedFile& named, std::span<const NamedFile> files, Report
 }  // namespace
 
 int run_kitinfo(std::span<const std::string> args) {
-    bool help_asked = false;
-    bool version_asked = false;
-    const std::optional<Options> options = parse(args, help_asked, version_asked);
+    if (auto answer = answer_help_or_version(args, help)) return *answer;
+    const std::optional<Options> options = parse(args);
     if (!options) {
         print(usage);
         return unreadable_status;
-    }
-    if (help_asked || version_asked) {
-        if (help_asked) print(std::string(usage) + std::string(help));
-        if (version_asked) print_version();
-        return all_clean_status;
     }
     Reporter reporter(options->json);
     int status = all_clean_status;

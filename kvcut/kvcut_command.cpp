@@ -1,10 +1,13 @@
 #include "kvcut/kvcut_command.hpp"
 
 #include "kvcut/listing.hpp"
+#include "util/arguments.hpp"
 #include "util/console.hpp"
 #include "util/failure.hpp"
 #include "util/input_files.hpp"
+#include "util/program_options.hpp"
 
+#include <optional>
 #include <string>
 
 namespace kit {
@@ -16,12 +19,13 @@ const std::string default_container = "ALL_ZMD.DAT";
 
 int run_kvcut(std::span<const std::string> args) {
     // Anything but one name would cut the default container by mistake and overwrite every piece made from it.
-    const bool named = args.size() == 2 && !args[1].starts_with('-');
-    if (args.size() > 2 || (args.size() == 2 && !named)) {
+    std::optional<Arguments> arguments = split_arguments(args);
+    if (arguments) arguments->names = expand_wildcards(std::move(arguments->names));
+    if (!arguments || arguments->names.size() > 1) {
         print("usage: kvcut [CONTAINER]\n");
         return kvcut_usage;
     }
-    const std::string& container = named ? args[1] : default_container;
+    const std::string& container = arguments->names.empty() ? default_container : arguments->names.front();
     try {
         InputFiles inputs;
         inputs.add(container);

@@ -21,9 +21,13 @@ namespace {
 constexpr std::string_view usage_line = "usage: kvjoin [--pieces N] [NAME]";
 constexpr std::string_view help =
     "usage: kvjoin [--pieces N] [NAME]\n"
-    "Joins BGM00.ZMD, BGM01.ZMD, ... in the current directory into the container NAME (ALL_ZMD.DAT), the\n"
-    "inverse of kvcut; --pieces N joins N pieces where the container held another number.\n"
-    "See kvjoin(1).\n";
+    "  kvjoin             join BGM00.ZMD, BGM01.ZMD, ... here into ALL_ZMD.DAT, the inverse of kvcut (replaced)\n"
+    "  kvjoin NAME        join them into the container NAME\n"
+    "  kvjoin --pieces N  join N pieces where the container held another number\n"
+    "  kvjoin --help      show this text\n"
+    "  kvjoin --version   show the kit's name and version\n"
+    "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
+    "More in the manual page kvjoin(1) and in the kit's README.md.\n";
 
 constexpr std::uint64_t max_result_size = std::numeric_limits<std::uint32_t>::max();
 
@@ -32,20 +36,21 @@ struct Options {
     std::optional<std::uint32_t> pieces;
 };
 
+constexpr OptionRule option_rules[] = {{"--pieces", true}};
+
 std::optional<Options> parse_options(std::span<const std::string> args) {
+    const auto arguments = split_arguments(args, option_rules);
+    if (!arguments || arguments->names.size() > 1) return std::nullopt;
     Options options;
-    bool named = false;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--pieces" && i + 1 < args.size() && !options.pieces) {
-            options.pieces = parse_positive(args[++i]);
+    for (const GivenOption& option : arguments->options) {
+        if (option.name == "--pieces") {
+            // Given twice, either number could be the one meant.
+            if (options.pieces) return std::nullopt;
+            options.pieces = parse_positive(option.value);
             if (!options.pieces) return std::nullopt;
-        } else if (is_option(args[i]) || named) {
-            return std::nullopt;
-        } else {
-            options.container = args[i];
-            named = true;
         }
     }
+    if (!arguments->names.empty()) options.container = arguments->names.front();
     return options;
 }
 

@@ -4,12 +4,16 @@
 #include "archive/member_name.hpp"
 #include "archive/table_walk.hpp"
 #include "archive/utf8.hpp"
+#include "util/arguments.hpp"
 #include "util/console.hpp"
 #include "util/failure.hpp"
 #include "util/input_files.hpp"
+#include "util/program_options.hpp"
 #include "util/read_file.hpp"
 
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace kit {
 namespace {
@@ -59,7 +63,13 @@ void extract_archive(const std::string& name, const InputFiles& archives) {
 }  // namespace
 
 int run_mlcut(std::span<const std::string> args) {
-    const std::span<const std::string> names = args.subspan(args.empty() ? 0 : 1);
+    std::optional<Arguments> arguments = split_arguments(args);
+    // An option taken for an archive would extract the archive after it over members already edited.
+    if (!arguments) {
+        print("usage: mlcut ARCHIVE...\n");
+        return mlcut_usage;
+    }
+    const std::vector<std::string> names = expand_wildcards(std::move(arguments->names));
     // A name that is not UTF-8 is never looked up, so the file it names is not read either.
     InputFiles archives;
     for (const std::string& name : names) {
@@ -72,7 +82,7 @@ int run_mlcut(std::span<const std::string> args) {
             report_caught(failure);
         }
     }
-    return 0;
+    return mlcut_done;
 }
 
 }  // namespace kit

@@ -1,5 +1,4 @@
 #include "stream_file/encode_command.hpp"
-#include "util/arguments.hpp"
 #include "util/console.hpp"
 #include "util/program_start.hpp"
 
@@ -10,6 +9,7 @@ constexpr kit::EncodeCommand mlenc{
             "  mlenc FILE...    compress each FILE in place into a size-prefixed LZSS stream, the shortest there is\n"
             "  mlenc --help     show this text\n"
             "  mlenc --version  show the kit's name and version\n"
+            "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
             "More in the manual page mlenc(1) and in the kit's README.md.\n",
     .form = kit::size_prefixed_form,
 };
@@ -17,5 +17,5 @@ constexpr kit::EncodeCommand mlenc{
 }  // namespace
 
 int main(int argc, char** argv) {
-    return kit::finish_console(kit::run_encode(mlenc, kit::expand_wildcards(kit::start_program(argc, argv))));
+    return kit::finish_console(kit::run_encode(mlenc, kit::start_program(argc, argv)));
 }

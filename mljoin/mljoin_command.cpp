@@ -5,6 +5,7 @@
 #include "join/joined_result.hpp"
 #include "join/part_file.hpp"
 #include "mljoin/archive_template.hpp"
+#include "util/arguments.hpp"
 #include "util/named_files.hpp"
 #include "util/program_options.hpp"
 
@@ -25,10 +26,13 @@ constexpr std::string_view usage_lines =
 constexpr std::string_view help =
     "usage: mljoin [--pad N] ARCHIVE...\n"
     "       mljoin --new ARCHIVE [--pad N] FILE...\n"
-    "Rebuilds each table archive from the member files of its names in the current directory, the inverse of\n"
-    "mlcut, or makes a new archive of the files given; --pad N follows every member with zero bytes up to a\n"
-    "multiple of N.\n"
-    "See mljoin(1).\n";
+    "  mljoin ARCHIVE...             rebuild each table archive from its members' files here, the inverse of mlcut\n"
+    "  mljoin --new ARCHIVE FILE...  make the new archive ARCHIVE of the files given\n"
+    "  mljoin --pad N ...            follow every member with zero bytes up to a multiple of N\n"
+    "  mljoin --help                 show this text\n"
+    "  mljoin --version              show the kit's name and version\n"
+    "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
+    "More in the manual page mljoin(1) and in the kit's README.md.\n";
 
 constexpr std::size_t name_size = 12;
 
@@ -38,24 +42,26 @@ struct Options {
     std::vector<std::string> names;  // the archives, or with --new the files
 };
 
+constexpr OptionRule option_rules[] = {{"--pad", true}, {"--new", true}};
+
 std::optional<Options> parse_options(std::span<const std::string> args) {
+    auto arguments = split_arguments(args, option_rules);
+    if (!arguments || arguments->names.empty()) return std::nullopt;
     Options options;
     bool padded = false;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--pad" && i + 1 < args.size() && !padded) {
-            const auto pad = parse_positive(args[++i]);
-            if (!pad) return std::nullopt;
+    for (const GivenOption& option : arguments->options) {
+        if (option.name == "--pad") {
+            const auto pad = parse_positive(option.value);
+            if (!pad || padded) return std::nullopt;
             options.pad = *pad;
             padded = true;
-        } else if (args[i] == "--new" && i == 1 && i + 1 < args.size()) {
-            options.new_archive = args[++i];
-        } else if (is_option(args[i])) {
-            return std::nullopt;
-        } else {
-            options.names.push_back(args[i]);
+        } else if (option.name == "--new") {
+            // First, so that a new archive is never made by an option typed among the archives to rebuild.
+            if (option.at != 1) return std::nullopt;
+            options.new_archive = option.value;
         }
     }
-    if (options.names.empty()) return std::nullopt;
+    options.names = expand_wildcards(std::move(arguments->names));
     return options;
 }
 

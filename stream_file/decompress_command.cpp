@@ -2,9 +2,11 @@
 
 #include "stream_file/background_sink.hpp"
 #include "stream_file/file_stream.hpp"
+#include "util/arguments.hpp"
 #include "util/console.hpp"
 #include "util/file.hpp"
 #include "util/named_files.hpp"
+#include "util/program_options.hpp"
 #include "util/removed_on_signal.hpp"
 #include "util/replacement_file.hpp"
 
@@ -165,12 +167,14 @@ const char* build_date() { return __DATE__; }
 
 int run_decompress(const DecompressCommand& command, std::span<const std::string> args) {
     print_format("%s (%s) %s\n", command.title, build_date(), credit);
-    if (args.size() < 2) {
+    std::optional<Arguments> arguments = split_arguments(args);
+    // An option is never taken for a file: the file after it would be decompressed, whatever the option meant.
+    if (!arguments || arguments->names.empty()) {
         print(command.usage);
         return no_file_name;
     }
     int first_failure = decompressed;
-    const std::vector<NamedFile> files = tell_apart(args.subspan(1));
+    const std::vector<NamedFile> files = tell_apart(expand_wildcards(std::move(arguments->names)));
     for (const NamedFile& file : files) {
         int status;
         if (file.earlier) {

@@ -19,7 +19,7 @@ struct DecompressCommand {
 // Exit statuses of the decompressors.
 enum DecompressStatus : int {
     decompressed = 0,  // also a file without the signature, left as it was
-    no_file_name = -1,
+    no_file_name = -1,  // also an option, which none of the two takes
     cannot_open_input = -2,  // also a file named again
     cannot_open_temp = -3,
     cannot_decompress = -4,  // a failed read of the input or write of the temporary file
@@ -33,9 +33,10 @@ inline constexpr const char* temp_file_name = "@@TMP@@.DAT";
 // The day this build was made, as the banner shows it ("Dec 23 2007").
 const char* build_date();
 
-// Decompresses each file named after args[0] in place, in turn, and reports
-// each step; a file named twice is done once. Returns the status of the first
-// file that failed, `decompressed` when none did.
+// Decompresses each file named on the command line (args, the program's name
+// first) in place, in turn, and reports each step; a file named twice is done
+// once. Returns the status of the first file that failed, `decompressed` when
+// none did; an option, or no name, is answered by the usage, `no_file_name`.
 int run_decompress(const DecompressCommand& command, std::span<const std::string> args);
 
 }  // namespace kit

@@ -3,6 +3,7 @@
 #include "lzss/encode_optimal.hpp"
 #include "lzss/pattern_automaton.hpp"
 #include "stream_file/file_stream.hpp"
+#include "util/arguments.hpp"
 #include "util/console.hpp"
 #include "util/named_files.hpp"
 #include "util/os_error.hpp"
@@ -213,12 +214,13 @@ bool encode_file(const EncodeCommand& command, const NamedFile& file) {
 
 int run_encode(const EncodeCommand& command, std::span<const std::string> args) {
     if (auto answer = answer_help_or_version(args, command.help)) return *answer;
-    if (args.size() < 2) {
+    std::optional<Arguments> arguments = split_arguments(args);
+    if (!arguments || arguments->names.empty()) {
         const std::string_view help(command.help);
         return usage_error(help.substr(0, help.find('\n')));
     }
     int result = 0;
-    const std::vector<NamedFile> files = tell_apart(args.subspan(1));
+    const std::vector<NamedFile> files = tell_apart(expand_wildcards(std::move(arguments->names)));
     for (const NamedFile& file : files) {
         if (file.earlier) {
             // Compressed twice, it would need two decompressions.

@@ -11,6 +11,7 @@ constexpr std::string_view help =
     "  undelta INPUT OUTPUT  write the decoding to OUTPUT; INPUT stays as it was\n"
     "  undelta --help        show this text\n"
     "  undelta --version     show the kit's name and version\n"
+    "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
     "More in the manual page undelta(1) and in the kit's README.md.\n";
 
 }  // namespace

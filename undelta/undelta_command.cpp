@@ -5,6 +5,7 @@
 #include "undelta/undelta_in_place.hpp"
 #include "util/console.hpp"
 #include "util/file.hpp"
+#include "util/program_options.hpp"
 #include "util/read_file.hpp"
 #include "util/result_file.hpp"
 #include "util/write_file.hpp"
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace kit {
 namespace {
@@ -68,15 +70,17 @@ std::error_code write_output(const std::string& output, std::span<const std::uin
 }  // namespace
 
 int run_undelta(std::span<const std::string> args) {
-    if (args.size() < 2) return undelta_done;
-    // What a shell passes for a wildcard that matched three files: decoding the first over the second would
-    // destroy it.
-    if (args.size() > 3) {
+    const std::optional<Arguments> arguments = split_arguments(args);
+    // Three names are what a shell passes for a wildcard that matched three files: decoding the first over the
+    // second would destroy it. An option taken for a name would be written over.
+    if (!arguments || arguments->names.size() > 2) {
         print("usage: undelta INPUT [OUTPUT]\n");
         return undelta_usage;
     }
-    const std::string& input = args[1];
-    const std::string& output = args.size() > 2 ? args[2] : input;
+    const std::vector<std::string>& names = arguments->names;
+    if (names.empty()) return undelta_done;
+    const std::string& input = names[0];
+    const std::string& output = names.size() > 1 ? names[1] : input;
 
     // Taken before the read, so that a file swapped in meanwhile is never replaced unseen. Only a plain file is
     // read: a pipe or a device would be replaced by a plain file of what it gave.
@@ -86,7 +90,7 @@ int run_undelta(std::span<const std::string> args) {
     // the same file is the one replaced, so that the name the user asked for holds the result. An input
     // replaced is held, and locked against other runs of the kit, until it is; one another run holds is not
     // read.
-    const bool in_place = args.size() == 2 || is_same_file(output, status.identity);
+    const bool in_place = names.size() == 1 || is_same_file(output, status.identity);
     File held;
     FileData data;
     if (std::error_code error = read_file(input, max_input_size, data, in_place ? &held : nullptr)) {
@@ -99,7 +103,7 @@ int run_undelta(std::span<const std::string> args) {
 
     // In place, the name given is the one replaced, a symbolic link included: writing through it would truncate
     // the input before a byte of the result is safe.
-    const std::error_code error = args.size() == 2 ? write_result(input, data.status, data.span(), &held)
+    const std::error_code error = names.size() == 1 ? write_result(input, data.status, data.span(), &held)
                                                    : write_output(output, data.span(), data.status,
                                                                   in_place ? &held : nullptr);
     return error ? report_failure(cannot_write_text, output) : undelta_done;

@@ -4,6 +4,6 @@ namespace kit {
 
 std::vector<std::string> command_line(int argc, char** argv) { return {argv, argv + argc}; }
 
-std::vector<std::string> expand_wildcards(std::vector<std::string> args) { return args; }
+std::vector<std::string> expand_wildcards(std::vector<std::string> names) { return names; }
 
 }  // namespace kit

@@ -64,17 +64,17 @@ std::vector<std::string> command_line(int, char**) {
     return args;
 }
 
-std::vector<std::string> expand_wildcards(std::vector<std::string> args) {
+std::vector<std::string> expand_wildcards(std::vector<std::string> names) {
     std::vector<std::string> expanded;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::vector<std::wstring> names;
-        if (i > 0 && args[i].find_first_of("*?") != std::string::npos) names = matching_names(args[i]);
-        if (names.empty()) {
-            expanded.push_back(std::move(args[i]));
+    for (std::string& pattern : names) {
+        std::vector<std::wstring> matches;
+        if (pattern.find_first_of("*?") != std::string::npos) matches = matching_names(pattern);
+        if (matches.empty()) {
+            expanded.push_back(std::move(pattern));
             continue;
         }
-        const std::string folder = args[i].substr(0, name_start(args[i]));
-        for (const std::wstring& name : names) expanded.push_back(folder + to_utf8(name));
+        const std::string folder = pattern.substr(0, name_start(pattern));
+        for (const std::wstring& match : matches) expanded.push_back(folder + to_utf8(match));
     }
     return expanded;
 }

@@ -2,6 +2,7 @@
 
 #include "util/console.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 namespace kit {
@@ -25,6 +26,32 @@ int usage_error(std::string_view usage_line) {
     print(usage_line);
     print("\n");
     return usage_status;
+}
+
+std::optional<Arguments> split_arguments(std::span<const std::string> args, std::span<const OptionRule> rules) {
+    Arguments arguments;
+    bool names_only = false;
+    for (std::size_t at = 1; at < args.size(); ++at) {
+        const std::string& arg = args[at];
+        if (names_only || !arg.starts_with('-')) {
+            arguments.names.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            names_only = true;
+            continue;
+        }
+        const auto rule = std::find_if(rules.begin(), rules.end(), [&](const OptionRule& r) { return r.name == arg; });
+        if (rule == rules.end()) return std::nullopt;
+        GivenOption option{rule->name, {}, at};
+        if (rule->takes_value) {
+            // A value is never an option: `--new --pad 4` is a mistake, not an archive named "--pad".
+            if (++at == args.size() || args[at].starts_with('-')) return std::nullopt;
+            option.value = args[at];
+        }
+        arguments.options.push_back(std::move(option));
+    }
+    return arguments;
 }
 
 void print_file_line(std::string_view name, std::string_view text) {

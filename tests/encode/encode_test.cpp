@@ -55,7 +55,9 @@ std::vector<ProgramCase> cases_of(const Program& program) {
          .before = {{"--help", text}},
          .out = program.usage + "  " + program.name + " FILE...    compress each FILE in place into a " + program.what +
                 "\n  " + program.name + " --help     show this text\n  " + program.name +
-                " --version  show the kit's name and version\nMore in the manual page " + program.name +
+                " --version  show the kit's name and version\n"
+                "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
+                "More in the manual page " + program.name +
                 "(1) and in the kit's README.md.\n",
          .after = {{"--help", text}}},
         {.name = "Compresses",

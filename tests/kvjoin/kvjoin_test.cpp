@@ -147,9 +147,14 @@ const ProgramCase cases[] = {
      .args = {"--help"},
      .before = cut,
      .out = usage +
-            "Joins BGM00.ZMD, BGM01.ZMD, ... in the current directory into the container NAME (ALL_ZMD.DAT), the\n"
-            "inverse of kvcut; --pieces N joins N pieces where the container held another number.\n"
-            "See kvjoin(1).\n",
+            "  kvjoin             join BGM00.ZMD, BGM01.ZMD, ... here into ALL_ZMD.DAT, the inverse of kvcut "
+            "(replaced)\n"
+            "  kvjoin NAME        join them into the container NAME\n"
+            "  kvjoin --pieces N  join N pieces where the container held another number\n"
+            "  kvjoin --help      show this text\n"
+            "  kvjoin --version   show the kit's name and version\n"
+            "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
+            "More in the manual page kvjoin(1) and in the kit's README.md.\n",
      .after = cut},
 };
 

@@ -43,7 +43,8 @@ std::vector<OptionCase> answered() {
     return cases;
 }
 
-// Only the exact option alone is one: anything else is the program's own command line.
+// Only the exact option alone is one: anything else beginning with '-' is a usage error, and a file so named is
+// reached by its path or after "--".
 const OptionCase file_names[] = {
     {"undelta",
      {.name = "undelta_reaches_a_file_named_help_by_its_path",
@@ -51,18 +52,32 @@ const OptionCase file_names[] = {
       .before = {{"--help", delta}},
       .after = {{"--help", bytes({0x01, 0x02})}}}},
     {"mlcut",
-     {.name = "mlcut_takes_both_options_together_as_archives",
+     {.name = "mlcut_takes_both_options_together_as_a_usage_error",
       .args = {"--help", "--version"},
+      .before = {{"--help", member_archive()}, {"--version", "short"}},
+      .out = "usage: mlcut ARCHIVE...\n",
+      .status = 2,
+      .after = {{"--help", member_archive()}, {"--version", "short"}}}},
+    {"mlcut",
+     {.name = "mlcut_takes_both_options_after_the_end_of_options_as_archives",
+      .args = {"--", "--help", "--version"},
       .before = {{"--help", member_archive()}, {"--version", "short"}},
       .out = "sizeofs: 000c fofs: 0020 nofs: 0022 fsize: 0002\nname : MEMBER\n\n"
              "catch ArrayBoundsError mlcut(17)\n",
       .after = {{"--help", member_archive()}, {"--version", "short"}, {"MEMBER", "ok"}}}},
     {"drext",
-     {.name = "drext_takes_a_near_option_as_a_file",
+     {.name = "drext_takes_a_near_option_as_a_usage_error",
       .args = {"-help"},
       .before = {{"-help", drext_stream}},
+      .out = std::string("Korvanth decompress tool (") + build_date() + ") - gamedata kit\nusage: drext <filename>\n",
+      .status = -1,
+      .after = {{"-help", drext_stream}}}},
+    {"drext",
+     {.name = "drext_reaches_a_file_named_like_an_option_by_its_path",
+      .args = {"./-help"},
+      .before = {{"-help", drext_stream}},
       .out = std::string("Korvanth decompress tool (") + build_date() +
-             ") - gamedata kit\nfilename: -help\ncompress size: 3(0x0003)\noriginal size: 2(0x0002)\n\ncomplete.\n",
+             ") - gamedata kit\nfilename: ./-help\ncompress size: 3(0x0003)\noriginal size: 2(0x0002)\n\ncomplete.\n",
       .after = {{"-help", "ab"}}}},
 };
 

@@ -27,19 +27,41 @@ const std::string container_listing =
 const std::string archive = table_archive({{"a.bin", 32}}, 37, "hello");
 const std::string edited_archive = table_archive({{"a.bin", 32}}, 38, "HELLO!");
 
-const std::string cannot_read_a = "a: cannot read: not a plain file\n";
+// One line of a help text: a form of the command and what it does.
+struct Form {
+    std::string form;
+    std::string does;
+};
 
-// The usage of the programs that take files alone: the command, then the two options, in one column.
-std::string usage(const std::string& name, const std::string& command, const std::string& does) {
-    const std::size_t width = std::max<std::size_t>(command.size(), std::string("--version").size()) + 2;
-    auto line = [&](std::string form, const std::string& meaning) {
-        form.resize(width, ' ');
-        return "  " + name + " " + form + meaning + "\n";
-    };
-    return "usage: " + name + " " + command + "\n" + line(command, does) + line("--help", "show this text") +
-           line("--version", "show the kit's name and version") + "More in the manual page " + name +
-           "(1) and in the kit's README.md.\n";
+// The one layout of every program's --help: the usage, each form of the command and what it does in one column,
+// --help and --version last, the program's own notes, the end of the options and where to read more.
+std::string help(const std::string& name, const std::vector<std::string>& usage, std::vector<Form> forms,
+                 const std::vector<std::string>& notes = {}) {
+    forms.push_back({"--help", "show this text"});
+    forms.push_back({"--version", "show the kit's name and version"});
+    std::size_t width = 0;
+    for (const Form& form : forms) width = std::max(width, form.form.size() + 2);
+    std::string help_text = "usage: " + name + " " + usage.front() + "\n";
+    for (std::size_t i = 1; i < usage.size(); ++i) help_text += "       " + name + " " + usage[i] + "\n";
+    for (Form& form : forms) {
+        form.form.resize(width, ' ');
+        help_text += "  " + name + " " + form.form + form.does + "\n";
+    }
+    for (const std::string& note : notes) help_text += note + "\n";
+    return help_text + "After \"--\" every argument is a file name, even one that begins with \"-\".\n" +
+           "More in the manual page " + name + "(1) and in the kit's README.md.\n";
 }
+
+// The usage of the programs that take files alone: the command, then the two options.
+std::string usage(const std::string& name, const std::string& command, const std::string& does,
+                  const std::vector<std::string>& notes = {}) {
+    return help(name, {command}, {{command, does}}, notes);
+}
+
+const std::string temp_file_note =
+    "Each FILE is decoded first into @@TMP@@.DAT in the current directory (not FILE's), which must be writable.";
+
+const std::string cannot_read_a = "a: cannot read: not a plain file\n";
 
 // mlext or drext, which decompresses in place a file of the form its usage calls `form`: here `stream`, which holds
 // `text`.
@@ -47,13 +69,15 @@ KitProgram decompressor(const std::string& name, const std::string& form, const 
     const std::string report = decompress_report(name, "a", 10, 24);
     const std::string cannot_open_a = decompress_banner(name) + "error: can't open a\n";
     return {.name = name,
-            .help = usage(name, "FILE...", "decompress each FILE, " + form + ", in place"),
+            .help = usage(name, "FILE...", "decompress each FILE, " + form + ", in place", {temp_file_note}),
             .args = {"a"},
             .before = {{"a", stream}},
             .out = report + complete,
             .after = {{"a", text}},
             .input = "a",
             .temporary = "@@TMP@@",
+            .usage = decompress_banner(name) + "usage: " + name + " <filename>\n",
+            .usage_status = -1,
             .report_lost_status = 1,
             .write_fails = Outcome{report + "error: can't write tempfile\n", -4, {{"a", stream}}},
             .input_is_directory = {cannot_open_a, -2, {{"a/", ""}}},
@@ -71,6 +95,8 @@ KitProgram encoder(const std::string& name, const std::string& form, const std::
             .after = {{"a", stream}},
             .input = "a",
             .temporary = ".kit-",
+            .usage = "usage: " + name + " FILE...\n",
+            .usage_status = 2,
             .report_lost_status = 1,
             .write_fails = Outcome{"a: cannot write the result: File too large\n", 1, {{"a", text}}},
             .input_is_directory = {cannot_read_a, 1, {{"a/", ""}}},
@@ -83,18 +109,17 @@ std::vector<KitProgram> make_programs() {
                                        "a: 1 stream tested, all clean\n";
     return {
         {.name = "kvcut",
-         .help = "usage: kvcut [CONTAINER]\n"
-                 "  kvcut            cut ALL_ZMD.DAT at every \"Lzs1\" into BGM00.ZMD, BGM01.ZMD, ... (overwritten)\n"
-                 "  kvcut CONTAINER  cut CONTAINER the same way\n"
-                 "  kvcut --help     show this text\n"
-                 "  kvcut --version  show the kit's name and version\n"
-                 "More in the manual page kvcut(1) and in the kit's README.md.\n",
+         .help = help("kvcut", {"[CONTAINER]"},
+                      {{"", "cut ALL_ZMD.DAT at every \"Lzs1\" into BGM00.ZMD, BGM01.ZMD, ... (overwritten)"},
+                       {"CONTAINER", "cut CONTAINER the same way"}}),
          .args = {},
          .before = {{"ALL_ZMD.DAT", container}},
          .out = container_listing,
          .after = {{"ALL_ZMD.DAT", container}, {"BGM00.ZMD", piece0}, {"BGM01.ZMD", piece1}},
          .input = "ALL_ZMD.DAT",
          .temporary = "",
+         .usage = "usage: kvcut [CONTAINER]\n",
+         .usage_status = 2,
          .report_lost_status = 1,
          // The piece that failed keeps what reached it.
          .write_fails =
@@ -115,6 +140,8 @@ std::vector<KitProgram> make_programs() {
          .after = {{"one.arc", archive}, {"a.bin", "hello"}},
          .input = "one.arc",
          .temporary = "",
+         .usage = "usage: mlcut ARCHIVE...\n",
+         .usage_status = 2,
          .report_lost_status = 1,
          .write_fails = Outcome{mlcut_member(0, 32, 37, "a.bin") + "catch unable to write to stream\n",
                                 0,
@@ -125,18 +152,17 @@ std::vector<KitProgram> make_programs() {
         decompressor("mlext", "a size-prefixed LZSS stream", size_prefixed),
         decompressor("drext", "an \"Lzs1\" LZSS stream", signed_stream),
         {.name = "undelta",
-         .help = "usage: undelta INPUT [OUTPUT]\n"
-                 "  undelta INPUT         undo the delta coding of INPUT in place\n"
-                 "  undelta INPUT OUTPUT  write the decoding to OUTPUT; INPUT stays as it was\n"
-                 "  undelta --help        show this text\n"
-                 "  undelta --version     show the kit's name and version\n"
-                 "More in the manual page undelta(1) and in the kit's README.md.\n",
+         .help = help("undelta", {"INPUT [OUTPUT]"},
+                      {{"INPUT", "undo the delta coding of INPUT in place"},
+                       {"INPUT OUTPUT", "write the decoding to OUTPUT; INPUT stays as it was"}}),
          .args = {"in"},
          .before = {{"in", delta}},
          .out = "",
          .after = {{"in", summed}},
          .input = "in",
          .temporary = ".kit-",
+         .usage = "usage: undelta INPUT [OUTPUT]\n",
+         .usage_status = 2,
          .report_lost_status = 1,
          .write_fails = Outcome{undelta_cannot_write + "in\n", 1, {{"in", delta}}},
          .input_is_directory = {undelta_no_file + "in\n", 1, {{"in/", ""}}},
@@ -145,16 +171,18 @@ std::vector<KitProgram> make_programs() {
         encoder("mlenc", "a size-prefixed LZSS stream, the shortest there is", size_prefixed),
         encoder("drenc", "a signed LZSS stream, the shortest without \"Lzs1\"", signed_stream),
         {.name = "kvjoin",
-         .help = "usage: kvjoin [--pieces N] [NAME]\n"
-                 "Joins BGM00.ZMD, BGM01.ZMD, ... in the current directory into the container NAME (ALL_ZMD.DAT), "
-                 "the\ninverse of kvcut; --pieces N joins N pieces where the container held another number.\n"
-                 "See kvjoin(1).\n",
+         .help = help("kvjoin", {"[--pieces N] [NAME]"},
+                      {{"", "join BGM00.ZMD, BGM01.ZMD, ... here into ALL_ZMD.DAT, the inverse of kvcut (replaced)"},
+                       {"NAME", "join them into the container NAME"},
+                       {"--pieces N", "join N pieces where the container held another number"}}),
          .args = {},
          .before = {{"ALL_ZMD.DAT", old_container}, {"BGM00.ZMD", piece0}, {"BGM01.ZMD", piece1}},
          .out = container_listing,
          .after = {{"ALL_ZMD.DAT", container}, {"BGM00.ZMD", piece0}, {"BGM01.ZMD", piece1}},
          .input = "BGM01.ZMD",
          .temporary = ".kit-",
+         .usage = "usage: kvjoin [--pieces N] [NAME]\n",
+         .usage_status = 2,
          .report_lost_status = 1,
          // The listing of the result goes out before the result is written.
          .write_fails = Outcome{container_listing + "ALL_ZMD.DAT: cannot write: File too large\n",
@@ -170,17 +198,18 @@ std::vector<KitProgram> make_programs() {
                                   1,
                                   {{"ALL_ZMD.DAT", old_container}, {"BGM00.ZMD", piece0}, {"BGM01.ZMD", piece1}}}},
         {.name = "mljoin",
-         .help = "usage: mljoin [--pad N] ARCHIVE...\n"
-                 "       mljoin --new ARCHIVE [--pad N] FILE...\n"
-                 "Rebuilds each table archive from the member files of its names in the current directory, the "
-                 "inverse of\nmlcut, or makes a new archive of the files given; --pad N follows every member with "
-                 "zero bytes up to a\nmultiple of N.\nSee mljoin(1).\n",
+         .help = help("mljoin", {"[--pad N] ARCHIVE...", "--new ARCHIVE [--pad N] FILE..."},
+                      {{"ARCHIVE...", "rebuild each table archive from its members' files here, the inverse of mlcut"},
+                       {"--new ARCHIVE FILE...", "make the new archive ARCHIVE of the files given"},
+                       {"--pad N ...", "follow every member with zero bytes up to a multiple of N"}}),
          .args = {"one.arc"},
          .before = {{"one.arc", archive}, {"a.bin", "HELLO!"}},
          .out = mlcut_member(0, 32, 38, "a.bin"),
          .after = {{"one.arc", edited_archive}, {"a.bin", "HELLO!"}},
          .input = "one.arc",
          .temporary = ".kit-",
+         .usage = "usage: mljoin [--pad N] ARCHIVE...\n       mljoin --new ARCHIVE [--pad N] FILE...\n",
+         .usage_status = 2,
          .report_lost_status = 1,
          .write_fails = Outcome{mlcut_member(0, 32, 38, "a.bin") + "one.arc: cannot write: File too large\n",
                                 1,
@@ -190,29 +219,31 @@ std::vector<KitProgram> make_programs() {
          .replaced_held =
              Outcome{"one.arc: cannot read: in use by another run\n", 1, {{"one.arc", archive}, {"a.bin", "HELLO!"}}}},
         {.name = "endelta",
-         .help = "usage: endelta IN [OUT]\n"
-                 "Delta-codes IN byte by byte, the inverse of undelta: into OUT, or over IN when OUT is not given.\n"
-                 "See endelta(1).\n",
+         .help = help("endelta", {"IN [OUT]"},
+                      {{"IN", "delta-code IN byte by byte in place, the inverse of undelta"},
+                       {"IN OUT", "write the coding to OUT; IN stays as it was"}}),
          .args = {"in"},
          .before = {{"in", summed}},
          .out = "",
          .after = {{"in", delta}},
          .input = "in",
          .temporary = ".kit-",
+         .usage = "usage: endelta IN [OUT]\n",
+         .usage_status = 2,
          .report_lost_status = 1,
          .write_fails = Outcome{"in: cannot write: File too large\n", 1, {{"in", summed}}},
          .input_is_directory = {"in: not a plain file\n", 1, {{"in/", ""}}},
          .input_is_pipe = {"in: not a plain file\n", 1, {}},
          .replaced_held = Outcome{"in: cannot read: in use by another run\n", 1, {{"in", summed}}}},
         {.name = "kitinfo",
-         .help = "usage: kitinfo [--json] FILE...\n"
-                 "Says what each FILE is (a signed or size-prefixed stream, a container, a table archive, or "
-                 "unknown),\nlists what it holds and tests every stream in it, writing nothing.\n"
-                 "  --json     one JSON array, an object for each file\n"
-                 "  --help     this text\n"
-                 "  --version  the kit's name and version\n"
-                 "Exit status: 0 every stream clean, 1 a stream truncated, broken or surplus, 2 a file unreadable,\n"
-                 "3 the report could not be written (this wins).\n",
+         .help = help("kitinfo", {"[--json] FILE..."},
+                      {{"FILE...",
+                        "say what each FILE is, list what it holds and test every stream in it, writing nothing"},
+                       {"--json FILE...", "the same as one JSON array, an object for each file"}},
+                      {"A FILE is a signed or size-prefixed stream, a container, a table archive, or unknown.",
+                       "Exit status: 0 every stream clean, 1 a stream truncated, broken or surplus, 2 a file "
+                       "unreadable,",
+                       "3 the report could not be written (this wins)."}),
          .args = {"a"},
          .before = {{"a", size_prefixed}},
          .out = kitinfo_report,
@@ -220,6 +251,8 @@ std::vector<KitProgram> make_programs() {
          .input = "a",
          .temporary = "",
          // Not 1, which says a stream is not clean.
+         .usage = "usage: kitinfo [--json] FILE...\n",
+         .usage_status = 2,
          .report_lost_status = 3,
          .write_fails = std::nullopt,
          .input_is_directory = {cannot_read_a, 2, {{"a/", ""}}},

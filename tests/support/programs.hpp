@@ -34,6 +34,9 @@ struct KitProgram {
     // program that replaces nothing of `before` (in place, or a container or archive it rebuilds), but writes new
     // files beside it or nothing.
     std::string temporary;
+    // What a usage error (an option it does not take) prints, and its status.
+    std::string usage;
+    int usage_status;
     // The status of a run whose report is lost, which would have ended with 0.
     int report_lost_status;
     // The largest file it writes one byte short of fitting under a file-size limit; none for a program that writes
