@@ -45,7 +45,7 @@ const Row replacements[] = {
     {"drenc", {"a"}, {{"a", content}}, "a", ".kit-"},
     {"undelta", {"in"}, {{"in", bytes({0x10, 0x01, 0x01, 0x01})}}, "in", ".kit-"},
     {"endelta", {"in"}, {{"in", "a ramp to code"}}, "in", ".kit-"},
-    {"kvjoin", {}, {{"ALL_ZMD.DAT", "Lzs1old"}, {"BGM00.ZMD", "Lzs1new piece"}}, "ALL_ZMD.DAT", ".kit-"},
+    {"kvjoin", {}, {{"ALL_ZMD.DAT", "Lzs1old"}, {"BGM00.ZMD", drext_input("new piece", Coding::literals)}}, "ALL_ZMD.DAT", ".kit-"},
     {"mljoin", {"arc"}, {{"arc", archive}, {"A", "a longer member"}}, "arc", ".kit-"},
 };
 

@@ -18,11 +18,11 @@ const std::string summed = bytes({0x10, 0x11, 0x12, 0x13});
 
 // A container of two pieces behind four bytes of its own; the old one's second piece is shorter.
 const std::string piece0 = "Lzs1aaaa";
-const std::string piece1 = "Lzs1bbbbbb";
+const std::string piece1 = signed_stream;
 const std::string container = "head" + piece0 + piece1;
 const std::string old_container = "head" + piece0 + "Lzs1bb";
 const std::string container_listing =
-    kvcut_header + kvcut_line(8, 4, "BGM00.ZMD") + kvcut_line(10, 12, "BGM01.ZMD") + kvcut_rule;
+    kvcut_header + kvcut_line(8, 4, "BGM00.ZMD") + kvcut_line(18, 12, "BGM01.ZMD") + kvcut_rule;
 
 const std::string archive = table_archive({{"a.bin", 32}}, 37, "hello");
 const std::string edited_archive = table_archive({{"a.bin", 32}}, 38, "HELLO!");
@@ -65,7 +65,7 @@ std::vector<KitProgram> make_programs() {
              Outcome{container_listing.substr(0, container_listing.size() - kvcut_rule.size()) +
                          "catch unable to write to stream\n",
                      0,
-                     {{"ALL_ZMD.DAT", container}, {"BGM00.ZMD", piece0}, {"BGM01.ZMD", piece1.substr(0, 9)}}},
+                     {{"ALL_ZMD.DAT", container}, {"BGM00.ZMD", piece0}, {"BGM01.ZMD", piece1.substr(0, piece1.size() - 1)}}},
          .input_is_directory = {"catch ALL_ZMD.DAT: " + folder_read_text() + "\n", 0, {{"ALL_ZMD.DAT/", ""}}},
          // A pipe that no one writes to reads as empty.
          .input_is_pipe = {kvcut_header + kvcut_rule, 0, {}}},
@@ -152,9 +152,10 @@ std::vector<KitProgram> make_programs() {
          .input_is_directory = {cannot_read_a, 1, {{"a/", ""}}},
          .input_is_pipe = {cannot_read_a, 1, {}}},
         {.name = "kvjoin",
-         .help = "usage: kvjoin [--pieces N] [NAME]\n"
+         .help = "usage: kvjoin [--new] [--pieces N] [--as-is PIECE]... [NAME]\n"
                  "Joins BGM00.ZMD, BGM01.ZMD, ... in the current directory into the container NAME (ALL_ZMD.DAT), "
-                 "the\ninverse of kvcut; --pieces N joins N pieces where the container held another number.\n"
+                 "the\ninverse of kvcut; --new makes a new container, --pieces N joins N pieces where the container "
+                 "held another\nnumber, and --as-is PIECE joins a changed piece that is not a clean stream as it is.\n"
                  "See kvjoin(1).\n",
          .args = {},
          .before = {{"ALL_ZMD.DAT", old_container}, {"BGM00.ZMD", piece0}, {"BGM01.ZMD", piece1}},
