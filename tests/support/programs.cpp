@@ -175,11 +175,12 @@ std::vector<KitProgram> make_programs() {
                            1,
                            {{"ALL_ZMD.DAT", old_container}, {"BGM00.ZMD", piece0}}}},
         {.name = "mljoin",
-         .help = "usage: mljoin [--pad N] ARCHIVE...\n"
+         .help = "usage: mljoin [--pad N] [--as-is MEMBER]... ARCHIVE...\n"
                  "       mljoin --new ARCHIVE [--pad N] FILE...\n"
                  "Rebuilds each table archive from the member files of its names in the current directory, the "
                  "inverse of\nmlcut, or makes a new archive of the files given; --pad N follows every member with "
-                 "zero bytes up to a\nmultiple of N.\nSee mljoin(1).\n",
+                 "zero bytes up to a\nmultiple of N, and --as-is MEMBER takes a member that was a clean stream and "
+                 "is not one now as it is.\nSee mljoin(1).\n",
          .args = {"one.arc"},
          .before = {{"one.arc", archive}, {"a.bin", "HELLO!"}},
          .out = mlcut_member(0, 32, 38, "a.bin"),
