@@ -283,6 +283,43 @@ TEST(MljoinRoundTrip, CutGivesTheMembersBack) {
     EXPECT_EQ(read_bytes(dir.path() / "THREE"), "3\0\0\0\0\0\0\0"s);
 }
 
+// The first hour of a modder: cut the archive, decompress a member to read it, join again. The decompressed member
+// is refused, the archive stays; recompressed, or taken as it is when asked, it goes in.
+TEST(MljoinChain, DecompressedMemberGoesBackOnlyCompressedOrAsAsked) {
+    TempDir dir;
+    const std::string text = "SCENE 0\nthe hero enters. the hero speaks. the hero leaves.\n";
+    dir.put({{"SCENE00.LZ", text}, {"CREDITS.TXT", "made by us\n"}});
+    const auto run = [&](const std::string& program, std::vector<std::string> args) {
+        return run_program(program_path(program), args, dir.path());
+    };
+    ASSERT_EQ(run("mlenc", {"SCENE00.LZ"}).status, 0);
+    ASSERT_EQ(run("mljoin", {"--new", "SCRIPT.ARC", "SCENE00.LZ", "CREDITS.TXT"}).status, 0);
+    const std::string archive_made = read_bytes(dir.path() / "SCRIPT.ARC");
+    const std::string compressed = read_bytes(dir.path() / "SCENE00.LZ");
+
+    ASSERT_EQ(run("mlcut", {"SCRIPT.ARC"}).status, 0);
+    ASSERT_EQ(run("mlext", {"SCENE00.LZ"}).status, 0);
+    const FileTree decompressed = {{"SCRIPT.ARC", archive_made}, {"SCENE00.LZ", text}, {"CREDITS.TXT", "made by us\n"}};
+    ASSERT_EQ(dir.tree(), decompressed);
+    const RunResult refused = run("mljoin", {"SCRIPT.ARC"});
+    EXPECT_EQ(refused.out, "SCRIPT.ARC: member SCENE00.LZ: was a clean stream and is not one now (broken); "
+                           "recompress it with mlenc SCENE00.LZ, or --as-is SCENE00.LZ takes it as it is\n");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "");
+    EXPECT_EQ(dir.tree(), decompressed);
+
+    ASSERT_EQ(run("mlenc", {"SCENE00.LZ"}).status, 0);
+    EXPECT_EQ(run("mljoin", {"SCRIPT.ARC"}).status, 0);
+    EXPECT_EQ(read_bytes(dir.path() / "SCRIPT.ARC"), archive_made);
+
+    ASSERT_EQ(run("mlext", {"SCENE00.LZ"}).status, 0);
+    const RunResult as_is = run("mljoin", {"--as-is", "SCENE00.LZ", "SCRIPT.ARC"});
+    EXPECT_EQ(as_is.status, 0);
+    EXPECT_EQ(read_bytes(dir.path() / "SCRIPT.ARC"),
+              entry("SCENE00.LZ", 0x30) + entry("CREDITS.TXT", static_cast<std::uint32_t>(0x30 + text.size())) +
+                  terminator(static_cast<std::uint32_t>(0x30 + text.size() + 11)) + text + "made by us\n");
+    EXPECT_NE(compressed, text);
+}
 
 // Two members whose files are one file under two names: refused as two members of one name are, since mlcut
 // would write both through the one file. The archive stays as it was, and so does the file.
