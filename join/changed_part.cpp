@@ -16,13 +16,13 @@ PartRead PartReader::read(const std::string& path, const FileStatus& seen, const
     found.changed = !compared;
     if (keep) keep->clear();
     const bool gathered = keep && found.changed;
-    if (compared && old_block_.empty()) old_block_.resize(block_size);
+    if (compared && !old_block_) old_block_.emplace();
     std::uint64_t at = 0;
     found.failure = read_part(path, seen, buffer_, [&](std::span<const std::uint8_t> block) {
         take(block);
         if (gathered) keep->insert(keep->end(), block.begin(), block.end());
         if (!compared || found.changed || found.old_error) return;
-        const auto old_bytes = std::span(old_block_).first(block.size());
+        const auto old_bytes = old_block_->span().first(block.size());
         found.old_error = old->file->read_exact_at(old_bytes, old->offset + at);
         found.changed = !found.old_error && !std::equal(block.begin(), block.end(), old_bytes.begin());
         at += block.size();
@@ -37,8 +37,9 @@ std::optional<std::string> PartReader::read_whole(const std::string& path, const
                                                   std::vector<std::uint8_t>& bytes) {
     bytes.clear();
     bytes.reserve(static_cast<std::size_t>(seen.size));
-    return read_part(path, seen, buffer_,
-                     [&](std::span<const std::uint8_t> block) { bytes.insert(bytes.end(), block.begin(), block.end()); });
+    return read_part(path, seen, buffer_, [&](std::span<const std::uint8_t> block) {
+        bytes.insert(bytes.end(), block.begin(), block.end());
+    });
 }
 
 }  // namespace kit

@@ -48,7 +48,7 @@ public:
 
 private:
     std::span<std::uint8_t> buffer_;
-    std::vector<std::uint8_t> old_block_;  // taken on the first comparison
+    std::optional<BlockBuffer> old_block_;  // taken on the first comparison
 };
 
 }  // namespace kit

@@ -98,7 +98,8 @@ std::error_code read_old_container(const std::string& name, const FileStatus& se
         old.prefix.insert(old.prefix.end(), block.begin(), block.end());
     };
     if ((error = file.rewind())) return error;
-    if ((error = read_blocks(file, old.starts.empty() ? status.size : old.starts.front(), buffer, append))) return error;
+    const std::uint64_t prefix_size = old.starts.empty() ? status.size : old.starts.front();
+    if ((error = read_blocks(file, prefix_size, buffer, append))) return error;
     FileStatus after;
     if ((error = file.status(after))) return error;
     if (!unchanged_since(status, after)) return changed_meanwhile();
@@ -107,10 +108,9 @@ std::error_code read_old_container(const std::string& name, const FileStatus& se
     return {};
 }
 
-// Reads the old container, if there is one: its pieces are counted as kvcut would cut them, and the bytes in
-// front of the first one kept.
-// A container that does not exist is made only when asked for, so that a typo in its name, or a folder of pieces
-// without their container, never makes one that lacks the old container's bytes.
+// Reads the old container: its pieces are found as kvcut would cut them, and the bytes in front of the first one
+// kept. One that does not exist is made only when asked for (--new), so that a typo in its name, or a folder of
+// pieces without their container, never gives a new container that lacks the old one's bytes.
 OldContainer old_container(const Options& options, std::span<std::uint8_t> buffer) {
     const std::string& name = options.container;
     OldContainer old;
@@ -253,19 +253,20 @@ int join(const Options& options) {
     for (unsigned index = 0; index < count; ++index) {
         const std::string name = piece_name(index);
         const bool tested = !options.as_is.contains(name);
-        const PartRead read = reader.read(name, statuses[index], old.piece(index), [&](std::span<const std::uint8_t> block) {
+        const auto take = [&](std::span<const std::uint8_t> block) {
             check.feed(block, index, name);
             result.write(block);
-        }, tested ? &piece_bytes : nullptr);
+        };
+        const PartRead read =
+            reader.read(name, statuses[index], old.piece(index), take, tested ? &piece_bytes : nullptr);
         if (read.failure) throw Refusal{name, *read.failure};
         if (read.old_error) throw Refusal{options.container, cannot_read(read.old_error)};
         check.end_piece(index, name);
-        if (read.changed && tested) {
-            if (const Verdict verdict = part_verdict(piece_bytes, StreamKind::signed_stream); verdict != Verdict::clean) {
-                throw Refusal{name, "is not a clean stream (" + std::string(verdict_name(verdict)) +
-                                        "); recompress its content with drenc, or --as-is " + name +
-                                        " joins it as it is"};
-            }
+        const Verdict verdict = read.changed && tested ? part_verdict(piece_bytes, StreamKind::signed_stream)
+                                                       : Verdict::clean;
+        if (verdict != Verdict::clean) {
+            throw Refusal{name, "is not a clean stream (" + std::string(verdict_name(verdict)) +
+                                    "); recompress its content with drenc, or --as-is " + name + " joins it as it is"};
         }
         listing += piece_line(layout[index], name);
     }

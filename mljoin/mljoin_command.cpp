@@ -100,9 +100,10 @@ void take_member(PartReader& reader, const Source& source, const std::optional<O
     if (!was_clean) was_clean = was_clean_stream(*old);
     if (!*was_clean) return;
     if (const Verdict verdict = part_verdict(bytes, StreamKind::size_prefixed); verdict != Verdict::clean) {
-        throw member_refusal(source.name, "was a clean stream and is not one now (" + std::string(verdict_name(verdict)) +
-                                              "); recompress it with mlenc " + source.path + ", or --as-is " +
-                                              std::string(source.name) + " takes it as it is");
+        throw member_refusal(source.name, "was a clean stream and is not one now (" +
+                                              std::string(verdict_name(verdict)) + "); recompress it with mlenc " +
+                                              source.path + ", or --as-is " + std::string(source.name) +
+                                              " takes it as it is");
     }
 }
 
@@ -158,7 +159,9 @@ bool rebuild(TemplateBytes& from, const ArchiveTemplate& plan, std::vector<Sourc
 bool rebuild_archive(const std::string& name, const FileStatus& status, const Options& options,
                      std::span<const FileIdentity> archives) {
     FileInBlocks file;
-    if (auto error = file.open(name, std::numeric_limits<std::uint32_t>::max())) throw ArchiveRefusal{cannot_read(error)};
+    if (auto error = file.open(name, std::numeric_limits<std::uint32_t>::max())) {
+        throw ArchiveRefusal{cannot_read(error)};
+    }
     if (!unchanged_since(status, file.status())) throw ArchiveRefusal{cannot_read(changed_meanwhile())};
     TemplateBytes from{{}, file.size(), &file};
     // The table is read first, as far as it goes, and then the bytes up to the first member; the members' old bytes

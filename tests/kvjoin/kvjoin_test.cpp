@@ -250,8 +250,8 @@ const ProgramCase cases[] = {
      .before = cut,
      .out = usage +
             "Joins BGM00.ZMD, BGM01.ZMD, ... in the current directory into the container NAME (ALL_ZMD.DAT), the\n"
-            "inverse of kvcut; --new makes a new container, --pieces N joins N pieces where the container held another\n"
-            "number, and --as-is PIECE joins a changed piece that is not a clean stream as it is.\n"
+            "inverse of kvcut; --new makes a new container, --pieces N joins N pieces where the container held "
+            "another\nnumber, and --as-is PIECE joins a changed piece that is not a clean stream as it is.\n"
             "See kvjoin(1).\n",
      .after = cut},
 };

@@ -204,8 +204,8 @@ const ProgramCase cases[] = {
     {.name = "decompressed_member_is_refused",
      .args = {"SCRIPT.ARC"},
      .before = with(scene_cut, "SCENE00.LZ", scene_text),
-     .out = "SCRIPT.ARC: member SCENE00.LZ: was a clean stream and is not one now (truncated); recompress it with mlenc "
-            "SCENE00.LZ, or --as-is SCENE00.LZ takes it as it is\n",
+     .out = "SCRIPT.ARC: member SCENE00.LZ: was a clean stream and is not one now (truncated); recompress it with "
+            "mlenc SCENE00.LZ, or --as-is SCENE00.LZ takes it as it is\n",
      .status = 1,
      .after = with(scene_cut, "SCENE00.LZ", scene_text)},
     {.name = "decompressed_member_taken_as_is",

@@ -45,7 +45,11 @@ const Row replacements[] = {
     {"drenc", {"a"}, {{"a", content}}, "a", ".kit-"},
     {"undelta", {"in"}, {{"in", bytes({0x10, 0x01, 0x01, 0x01})}}, "in", ".kit-"},
     {"endelta", {"in"}, {{"in", "a ramp to code"}}, "in", ".kit-"},
-    {"kvjoin", {}, {{"ALL_ZMD.DAT", "Lzs1old"}, {"BGM00.ZMD", drext_input("new piece", Coding::literals)}}, "ALL_ZMD.DAT", ".kit-"},
+    {"kvjoin",
+     {},
+     {{"ALL_ZMD.DAT", "Lzs1old"}, {"BGM00.ZMD", drext_input("new piece", Coding::literals)}},
+     "ALL_ZMD.DAT",
+     ".kit-"},
     {"mljoin", {"arc"}, {{"arc", archive}, {"A", "a longer member"}}, "arc", ".kit-"},
 };
 
@@ -203,7 +207,8 @@ TEST(InterruptedCut, LeavesAPieceThatKvjoinRefuses) {
     const RunResult cut = run_program(program_path("kvcut"), {}, dir.path(),
                                       {.environment = signal_at("write", "BGM01", "sigkill_after", 1200)});
     ASSERT_EQ(cut.status, killed_by_sigkill);
-    const FileTree interrupted = {{"ALL_ZMD.DAT", container}, {"BGM00.ZMD", piece0}, {"BGM01.ZMD", piece1.substr(0, 1200)}};
+    const FileTree interrupted = {
+        {"ALL_ZMD.DAT", container}, {"BGM00.ZMD", piece0}, {"BGM01.ZMD", piece1.substr(0, 1200)}};
     ASSERT_EQ(dir.tree(), interrupted);
     const RunResult joined = run_program(program_path("kvjoin"), {}, dir.path());
     EXPECT_EQ(joined.out, "BGM01.ZMD: is not a clean stream (truncated); recompress its content with drenc, or --as-is "
