@@ -52,6 +52,13 @@ const std::string changed_listing =
 // one of the old piece's size whose header states more than its stream gives.
 const std::string truncated_b = piece("bbbbbbbbbbbb").substr(0, 17);
 const std::string same_size_b = "Lzs1" + std::string("\0\0\0\x09", 4) + literal_stream("bb");
+// Pieces longer than a block, compared with the old ones block by block: one that is no stream, unchanged, and a
+// clean one changed in its last block only (its last group's flag byte now makes references of its literals).
+const std::string long_plain = "Lzs1" + std::string(kit::block_size + 10, 'x');
+const std::string long_clean = piece(std::string(kit::block_size + 100, 'y'));
+const std::string long_spoilt = std::string(long_clean).replace(long_clean.size() - 5, 1, 1, '\0');
+const FileTree long_cut = {
+    {"ALL_ZMD.DAT", prefix + long_plain + long_clean}, {"BGM00.ZMD", long_plain}, {"BGM01.ZMD", long_clean}};
 // A container whose pieces are no streams at all.
 const std::string plain_container = prefix + "Lzs1aaaa" + b;
 
@@ -109,6 +116,17 @@ const ProgramCase cases[] = {
             "joins it as it is\n",
      .status = 1,
      .after = with(cut, "BGM01.ZMD", same_size_b)},
+    {.name = "long_unchanged_piece_is_not_tested",
+     .before = long_cut,
+     .out = header + line(long_plain.size(), 8, "BGM00.ZMD") +
+            line(long_clean.size(), 8 + long_plain.size(), "BGM01.ZMD") + rule,
+     .after = long_cut},
+    {.name = "long_piece_changed_in_its_last_block",
+     .before = with(long_cut, "BGM01.ZMD", long_spoilt),
+     .out = "BGM01.ZMD: is not a clean stream (surplus); recompress its content with drenc, or --as-is BGM01.ZMD "
+            "joins it as it is\n",
+     .status = 1,
+     .after = with(long_cut, "BGM01.ZMD", long_spoilt)},
     {.name = "broken_piece_of_a_new_container",
      .args = {"--new"},
      .before = {{"BGM00.ZMD", a}, {"BGM01.ZMD", "Lzs1"}},
