@@ -50,6 +50,12 @@ const std::string scene_archive =
 const FileTree scene_cut = {{"SCRIPT.ARC", scene_archive}, {"SCENE00.LZ", scene}, {"CREDITS.TXT", "credits"}};
 // The stream of the scene with a header that states more than it gives: of the old size, and changed.
 const std::string scene_cut_short = stream(scene_text + "!").substr(0, scene.size());
+// A stream longer than a block, and the same changed in its last block only: its last group's flag byte now makes
+// references of its literals.
+const std::string long_stream = stream(std::string(kit::block_size + 100, 'y'));
+const std::string long_spoilt = std::string(long_stream).replace(long_stream.size() - 5, 1, 1, '\0');
+const std::string long_stream_archive =
+    entry("L.LZ", 0x20) + terminator(static_cast<std::uint32_t>(0x20 + long_stream.size())) + long_stream;
 const std::string scene_listing = "sizeofs: 000c fofs: 0030 nofs: 004c fsize: 001c\nname : SCENE00.LZ\n\n"
                                   "sizeofs: 001c fofs: 004c nofs: 0053 fsize: 0007\nname : CREDITS.TXT\n\n";
 
@@ -224,6 +230,13 @@ const ProgramCase cases[] = {
             "mlenc SCENE00.LZ, or --as-is SCENE00.LZ takes it as it is\n",
      .status = 1,
      .after = with(scene_cut, "SCENE00.LZ", scene_cut_short)},
+    {.name = "long_member_changed_in_its_last_block",
+     .args = {"arc"},
+     .before = {{"arc", long_stream_archive}, {"L.LZ", long_spoilt}},
+     .out = "arc: member L.LZ: was a clean stream and is not one now (surplus); recompress it with mlenc L.LZ, or "
+            "--as-is L.LZ takes it as it is\n",
+     .status = 1,
+     .after = {{"arc", long_stream_archive}, {"L.LZ", long_spoilt}}},
     {.name = "recompressed_member_is_taken",
      .args = {"SCRIPT.ARC"},
      .before = with(scene_cut, "SCENE00.LZ", stream("another scene")),
