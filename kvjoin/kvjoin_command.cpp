@@ -1,7 +1,9 @@
 #include "kvjoin/kvjoin_command.hpp"
 
+#include "join/changed_part.hpp"
 #include "join/joined_result.hpp"
 #include "join/part_file.hpp"
+#include "join/part_stream.hpp"
 #include "kvcut/listing.hpp"
 #include "kvcut/split.hpp"
 #include "kvjoin/pieces_present.hpp"
@@ -13,19 +15,22 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace kit {
 namespace {
 
-constexpr std::string_view usage_line = "usage: kvjoin [--pieces N] [NAME]";
+constexpr std::string_view usage_line = "usage: kvjoin [--new] [--pieces N] [--as-is PIECE]... [NAME]";
 constexpr std::string_view help =
-    "usage: kvjoin [--pieces N] [NAME]\n"
-    "  kvjoin             join BGM00.ZMD, BGM01.ZMD, ... here into ALL_ZMD.DAT, the inverse of kvcut (replaced)\n"
-    "  kvjoin NAME        join them into the container NAME\n"
-    "  kvjoin --pieces N  join N pieces where the container held another number\n"
-    "  kvjoin --help      show this text\n"
-    "  kvjoin --version   show the kit's name and version\n"
+    "usage: kvjoin [--new] [--pieces N] [--as-is PIECE]... [NAME]\n"
+    "  kvjoin                join BGM00.ZMD, BGM01.ZMD, ... here into ALL_ZMD.DAT, the inverse of kvcut (replaced)\n"
+    "  kvjoin NAME           join them into the container NAME\n"
+    "  kvjoin --new [NAME]   make the new container NAME (ALL_ZMD.DAT) of them\n"
+    "  kvjoin --pieces N     join N pieces where the container held another number\n"
+    "  kvjoin --as-is PIECE  join a changed piece that is not a clean stream as it is\n"
+    "  kvjoin --help         show this text\n"
+    "  kvjoin --version      show the kit's name and version\n"
     "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
     "More in the manual page kvjoin(1) and in the kit's README.md.\n";
 
@@ -34,9 +39,11 @@ constexpr std::uint64_t max_result_size = std::numeric_limits<std::uint32_t>::ma
 struct Options {
     std::string container = "ALL_ZMD.DAT";
     std::optional<std::uint32_t> pieces;
+    bool make_new = false;
+    std::set<std::string> as_is;  // pieces joined without their stream test
 };
 
-constexpr OptionRule option_rules[] = {{"--pieces", true}};
+constexpr OptionRule option_rules[] = {{"--new", false}, {"--pieces", true}, {"--as-is", true}};
 
 std::optional<Options> parse_options(std::span<const std::string> args) {
     const auto arguments = split_arguments(args, option_rules);
@@ -48,6 +55,10 @@ std::optional<Options> parse_options(std::span<const std::string> args) {
             if (options.pieces) return std::nullopt;
             options.pieces = parse_positive(option.value);
             if (!options.pieces) return std::nullopt;
+        } else if (option.name == "--new") {
+            options.make_new = true;
+        } else if (option.name == "--as-is") {
+            options.as_is.insert(option.value);
         }
     }
     if (!arguments->names.empty()) options.container = arguments->names.front();
@@ -60,12 +71,20 @@ struct Refusal {
     std::string text;
 };
 
-// What the old container gives the new one: the bytes in front of its first piece, and its number of pieces.
+// What the old container gives the new one: the bytes in front of its first piece, and its pieces.
 struct OldContainer {
     std::optional<FileStatus> status;  // as it was read; nothing when there is no container yet
     File held;  // open, and locked against other runs of the kit, until the new container replaces it
     std::vector<std::uint8_t> prefix;
-    unsigned pieces = 0;
+    std::vector<std::uint64_t> starts;  // of its pieces, as kvcut would cut them
+
+    [[nodiscard]] unsigned pieces() const { return static_cast<unsigned>(starts.size()); }
+    // Where piece `index` lies in the old container, if it has one of that number.
+    [[nodiscard]] std::optional<OldPart> piece(unsigned index) const {
+        if (index >= starts.size()) return std::nullopt;
+        const std::uint64_t end = index + 1 < starts.size() ? starts[index + 1] : status->size;
+        return OldPart{&held, starts[index], end - starts[index]};
+    }
 };
 
 // Reads the container that `seen` found at `name`, which must still be as it was then.
@@ -80,12 +99,13 @@ std::error_code read_old_container(const std::string& name, const FileStatus& se
     if (status.size > max_result_size) return std::make_error_code(std::errc::file_too_large);
     SignatureCount count;
     if ((error = count_signatures(file, status.size, count))) return error;
-    old.pieces = static_cast<unsigned>(count.count);
+    old.starts = std::move(count.starts);
     const auto append = [&](std::span<const std::uint8_t> block) {
         old.prefix.insert(old.prefix.end(), block.begin(), block.end());
     };
     if ((error = file.rewind())) return error;
-    if ((error = read_blocks(file, count.first.value_or(status.size), buffer, append))) return error;
+    const std::uint64_t prefix_size = old.starts.empty() ? status.size : old.starts.front();
+    if ((error = read_blocks(file, prefix_size, buffer, append))) return error;
     FileStatus after;
     if ((error = file.status(after))) return error;
     if (!unchanged_since(status, after)) return changed_meanwhile();
@@ -94,15 +114,21 @@ std::error_code read_old_container(const std::string& name, const FileStatus& se
     return {};
 }
 
-// Reads the old container, if there is one: its pieces are counted as kvcut would cut them, and the bytes in
-// front of the first one kept.
-OldContainer old_container(const std::string& name, std::span<std::uint8_t> buffer) {
+// Reads the old container: its pieces are found as kvcut would cut them, and the bytes in front of the first one
+// kept. One that does not exist is made only when asked for (--new), so that a typo in its name, or a folder of
+// pieces without their container, never gives a new container that lacks the old one's bytes.
+OldContainer old_container(const Options& options, std::span<std::uint8_t> buffer) {
+    const std::string& name = options.container;
     OldContainer old;
     FileStatus status;
     if (auto error = path_status(name, status)) {
-        if (error == std::errc::no_such_file_or_directory) return old;
+        if (error == std::errc::no_such_file_or_directory && options.make_new) return old;
+        if (error == std::errc::no_such_file_or_directory) {
+            throw Refusal{name, "no such container; kvjoin --new " + name + " makes a new one from the pieces"};
+        }
         throw Refusal{name, cannot_read(error)};
     }
+    if (options.make_new) throw Refusal{name, "exists already; kvjoin --new makes only new containers"};
     if (!status.regular) throw Refusal{name, "not a plain file"};
     if (auto error = read_old_container(name, status, buffer, old)) throw Refusal{name, cannot_read(error)};
     return old;
@@ -118,7 +144,7 @@ std::string hex(std::uint32_t value) {
 unsigned count_pieces(const Options& options, const OldContainer& old) {
     std::vector<unsigned> present;
     if (auto error = pieces_present(present)) throw Refusal{".", "cannot list the folder: " + os_error_text(error)};
-    unsigned count = options.pieces ? *options.pieces : old.pieces;
+    unsigned count = options.pieces ? *options.pieces : old.pieces();
     if (!options.pieces && !old.status) {
         // A new container: the pieces run from BGM00.ZMD to the first gap.
         count = 0;
@@ -127,23 +153,32 @@ unsigned count_pieces(const Options& options, const OldContainer& old) {
             throw Refusal{piece_name(present[count]), "comes after the missing " + piece_name(count)};
         }
     }
-    if (count == 0) {
-        if (!present.empty()) {
-            throw Refusal{piece_name(present[0]), "is beyond the 0 pieces of " + options.container +
-                                                      " (--pieces N joins another number)"};
-        }
-        throw Refusal{options.container, "no pieces to join: " + piece_name(0) + " is missing"};
+    if (count == 0 && old.status) {
+        // Most likely another kind of file: a table archive, say.
+        throw Refusal{options.container, "holds no \"Lzs1\", so it is no container of pieces (a table archive is "
+                                         "rebuilt by mljoin " + options.container +
+                                         "); --pieces N joins N pieces after its bytes"};
     }
+    if (count == 0) throw Refusal{options.container, "no pieces to join: " + piece_name(0) + " is missing"};
     const std::string range = " (" + options.container + " takes " + piece_name(0) + " to " +
                               piece_name(count - 1) + ")";
     for (unsigned index = 0; index < count; ++index) {
         if (index >= present.size() || present[index] != index) throw Refusal{piece_name(index), "is missing" + range};
+    }
+    if (present.size() > count && options.pieces) {
+        throw Refusal{piece_name(present[count]), "is beyond the " + std::to_string(count) +
+                                                      " pieces --pieces asks for" + range +
+                                                      "; move it out of the folder, or ask for more pieces"};
     }
     if (present.size() > count) {
         throw Refusal{piece_name(present[count]), "is beyond the last piece" + range +
                                                       "; --pieces N joins another number"};
     }
     return count;
+}
+
+Refusal does_not_begin(const std::string& name) {
+    return {name, "does not begin with \"Lzs1\"; recompress it with drenc " + name};
 }
 
 // Watches the signatures of the result as it is written: each piece must begin with one and hold no other, else
@@ -162,7 +197,7 @@ public:
             } else if (position == piece.start) {
                 begun_ = index;
             } else if (begun_ != index) {
-                throw Refusal{name, "does not begin with \"Lzs1\""};
+                throw does_not_begin(name);
             } else {
                 throw Refusal{name, "holds a second \"Lzs1\" at offset " + hex(static_cast<std::uint32_t>(position - piece.start))};
             }
@@ -171,7 +206,7 @@ public:
 
     // After the last byte of piece `index`.
     void end_piece(unsigned index, const std::string& name) const {
-        if (begun_ != index) throw Refusal{name, "does not begin with \"Lzs1\""};
+        if (begun_ != index) throw does_not_begin(name);
     }
 
     // After the last piece: whether the result, cut again as kvcut cuts it, gives back exactly the pieces of the
@@ -189,7 +224,7 @@ private:
 
 int join(const Options& options) {
     BlockBuffer buffer;
-    OldContainer old = old_container(options.container, buffer.span());
+    OldContainer old = old_container(options, buffer.span());
     const unsigned count = count_pieces(options, old);
 
     std::vector<FileStatus> statuses(count);
@@ -211,8 +246,11 @@ int join(const Options& options) {
         size += statuses[index].size;
     }
 
-    // Each piece goes through the buffer, checked, straight into the result file: no copy of the whole is held.
+    // Each piece goes through the buffer, checked, straight into the result file: no copy of the whole is held, and
+    // only a piece that changed is held whole, for its stream test.
     JoinedResult result(options.container, old.status);
+    PartReader reader(buffer.span());
+    std::vector<std::uint8_t> piece_bytes;
     PieceCheck check(layout);
     std::string listing(listing_header);
     listing += listing_rule;
@@ -220,12 +258,22 @@ int join(const Options& options) {
     result.write(old.prefix);
     for (unsigned index = 0; index < count; ++index) {
         const std::string name = piece_name(index);
-        const auto failure = read_part(name, statuses[index], buffer.span(), [&](std::span<const std::uint8_t> block) {
+        const bool tested = !options.as_is.contains(name);
+        const auto take = [&](std::span<const std::uint8_t> block) {
             check.feed(block, index, name);
             result.write(block);
-        });
-        if (failure) throw Refusal{name, *failure};
+        };
+        const PartRead read =
+            reader.read(name, statuses[index], old.piece(index), take, tested ? &piece_bytes : nullptr);
+        if (read.failure) throw Refusal{name, *read.failure};
+        if (read.old_error) throw Refusal{options.container, cannot_read(read.old_error)};
         check.end_piece(index, name);
+        const Verdict verdict = read.changed && tested ? part_verdict(piece_bytes, StreamKind::signed_stream)
+                                                       : Verdict::clean;
+        if (verdict != Verdict::clean) {
+            throw Refusal{name, "is not a clean stream (" + std::string(verdict_name(verdict)) +
+                                    "); recompress its content with drenc, or --as-is " + name + " joins it as it is"};
+        }
         listing += piece_line(layout[index], name);
     }
     listing += listing_rule;

@@ -21,9 +21,7 @@ struct Part {
     std::error_code error;
 
     void take(std::uint64_t position) {
-        if (position >= end) return;
-        if (!found.first) found.first = position;
-        ++found.count;
+        if (position < end) found.starts.push_back(position);
     }
 };
 
@@ -53,8 +51,7 @@ std::error_code count_in_parts(const File& file, std::uint64_t size, SignatureCo
                           });
     for (const Part& part : parts) {
         if (part.error) return part.error;
-        if (!count.first) count.first = part.found.first;
-        count.count += part.found.count;
+        count.starts.insert(count.starts.end(), part.found.starts.begin(), part.found.starts.end());
     }
     return {};
 }

@@ -3,18 +3,18 @@
 #include "util/file.hpp"
 
 #include <cstdint>
-#include <optional>
+#include <vector>
 #include <system_error>
 
 namespace kit {
 
-// The signatures of a container as kvcut's search finds them: how many, and where the first one stands.
+// The signatures of a container as kvcut's search finds them: where each one stands, in order, each the start
+// of a piece that ends where the next one starts.
 struct SignatureCount {
-    std::uint64_t count = 0;
-    std::optional<std::uint64_t> first;
+    std::vector<std::uint64_t> starts;
 };
 
-// Counts the signatures in the first `size` bytes of `file`, read through small buffers. On Linux a large file is
+// Finds the signatures in the first `size` bytes of `file`, read through small buffers. On Linux a large file is
 // read in parts at once (util/parts_at_once), and leaves the file's position where it was. A file that
 // ends first fails with std::errc::io_error.
 [[nodiscard]] std::error_code count_signatures(File& file, std::uint64_t size, SignatureCount& count);

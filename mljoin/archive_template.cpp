@@ -1,6 +1,7 @@
 #include "mljoin/archive_template.hpp"
 
 #include "archive/member_listing.hpp"
+#include "archive/member_name.hpp"
 #include "archive/table_walk.hpp"
 #include "util/endian.hpp"
 
@@ -31,6 +32,17 @@ std::uint64_t padded(std::uint64_t end, std::uint32_t pad) { return (end + pad -
 
 TemplateRead read_template(std::span<const std::uint8_t> head, std::uint64_t archive_size) {
     ArchiveTemplate plan;
+    // A file of another kind (a container of pieces, say) read as a table makes no sense from its first entries on:
+    // its refusal says so, rather than what is wrong with members that are none.
+    constexpr std::string_view signature = "Lzs1";
+    bool a_table = head.size() < signature.size() || !std::equal(signature.begin(), signature.end(), head.begin());
+    const auto refuse = [&](std::optional<std::string> member, std::string text) -> TemplateRead {
+        if (!a_table) {
+            return TemplateRefusal{std::nullopt, "is not a table archive: its first bytes name no members mlcut "
+                                                 "writes (a container of \"Lzs1\" pieces is rebuilt by kvjoin)"};
+        }
+        return TemplateRefusal{std::move(member), std::move(text)};
+    };
     // Every read of the walk that passes its checks on the head passes them on the whole archive too, and reads
     // the same bytes; only one that leaves the head may still lie inside the archive.
     TableWalk walk(head);
@@ -39,16 +51,17 @@ TemplateRead read_template(std::span<const std::uint8_t> head, std::uint64_t arc
         const TableStep step = walk.next();
         if (std::holds_alternative<BoundsCheck>(step)) {
             if (head.size() < archive_size) return ShortHead{};
-            return TemplateRefusal{std::nullopt, "its table runs past the end of the archive"};
+            return refuse(std::nullopt, "its table runs past the end of the archive");
         }
         const auto* member = std::get_if<TableMember>(&step);
         if (member == nullptr) break;
         const std::string name(member->name);
+        a_table = a_table && names_plain_file(name);
         if (!plan.members.empty() && member->start < previous_start) {
-            return TemplateRefusal{name, "starts before the member in front of it, so it cannot be rebuilt"};
+            return refuse(name, "starts before the member in front of it, so it cannot be rebuilt");
         }
         previous_start = member->start;
-        plan.members.push_back({member->offset_position - offset_field, member->name});
+        plan.members.push_back({member->offset_position - offset_field, member->name, member->start, member->end});
         plan.data_end = member->end;
     }
     plan.table_end = plan.members.size() * entry_size + entry_size;
@@ -56,14 +69,14 @@ TemplateRead read_template(std::span<const std::uint8_t> head, std::uint64_t arc
     plan.data_start = plan.members.empty() ? plan.data_end : load_le32(head.data() + offset_field);
     if (plan.data_start < plan.table_end) {
         auto refusal = "starts at " + hex(plan.data_start) + ", inside the table, so it cannot be rebuilt";
-        if (plan.members.empty()) return TemplateRefusal{std::nullopt, "its end offset lies inside the table"};
-        return TemplateRefusal{std::string(plan.members.front().name), refusal};
+        if (plan.members.empty()) return refuse(std::nullopt, "its end offset lies inside the table");
+        return refuse(std::string(plan.members.front().name), refusal);
     }
     if (plan.data_end < previous_start) {
-        return TemplateRefusal{std::nullopt, "its end offset " + hex(plan.data_end) + " lies before its last member"};
+        return refuse(std::nullopt, "its end offset " + hex(plan.data_end) + " lies before its last member");
     }
     if (plan.data_end > archive_size) {
-        return TemplateRefusal{std::nullopt, "its end offset " + hex(plan.data_end) + " lies beyond the archive"};
+        return refuse(std::nullopt, "its end offset " + hex(plan.data_end) + " lies beyond the archive");
     }
     return plan;
 }

@@ -18,6 +18,8 @@ struct ArchiveTemplate {
     struct Member {
         std::size_t entry = 0;  // the position of its table entry
         std::string_view name;  // pointing into the archive
+        std::uint32_t start = 0;  // its bytes in the archive: from start to end
+        std::uint32_t end = 0;
     };
     std::vector<Member> members;
     std::size_t table_end = 0;    // just after the terminator's entry
@@ -37,7 +39,9 @@ struct ShortHead {};
 using TemplateRead = std::variant<ArchiveTemplate, TemplateRefusal, ShortHead>;
 
 // Reads the template of an archive of `archive_size` bytes, at most 2^32 - 1, from its first bytes (`head`),
-// reading nothing outside them; the whole archive gives no ShortHead. The names point into the head.
+// reading nothing outside them; the whole archive gives no ShortHead. The names point into the head. A file that
+// cannot serve and does not read as a table archive at all (it begins with "Lzs1", or its table names a member
+// mlcut would not write) is refused as one that is not a table archive.
 [[nodiscard]] TemplateRead read_template(std::span<const std::uint8_t> head, std::uint64_t archive_size);
 
 // Where the members go in the rebuilt archive, given their sizes: one after another from the template's

@@ -1,19 +1,19 @@
 #include "mljoin/mljoin_command.hpp"
 
-#include "archive/member_name.hpp"
-#include "archive/utf8.hpp"
+#include "join/changed_part.hpp"
 #include "join/joined_result.hpp"
 #include "join/part_file.hpp"
+#include "join/part_stream.hpp"
 #include "mljoin/archive_template.hpp"
+#include "mljoin/member_sources.hpp"
 #include "util/arguments.hpp"
 #include "util/named_files.hpp"
 #include "util/program_options.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
-#include <map>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -21,14 +21,15 @@ namespace kit {
 namespace {
 
 constexpr std::string_view usage_lines =
-    "usage: mljoin [--pad N] ARCHIVE...\n"
+    "usage: mljoin [--pad N] [--as-is MEMBER]... ARCHIVE...\n"
     "       mljoin --new ARCHIVE [--pad N] FILE...";
 constexpr std::string_view help =
-    "usage: mljoin [--pad N] ARCHIVE...\n"
+    "usage: mljoin [--pad N] [--as-is MEMBER]... ARCHIVE...\n"
     "       mljoin --new ARCHIVE [--pad N] FILE...\n"
     "  mljoin ARCHIVE...             rebuild each table archive from its members' files here, the inverse of mlcut\n"
     "  mljoin --new ARCHIVE FILE...  make the new archive ARCHIVE of the files given\n"
     "  mljoin --pad N ...            follow every member with zero bytes up to a multiple of N\n"
+    "  mljoin --as-is MEMBER ...     take a member that was a clean stream and is not one now as it is\n"
     "  mljoin --help                 show this text\n"
     "  mljoin --version              show the kit's name and version\n"
     "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
@@ -40,9 +41,10 @@ struct Options {
     std::uint32_t pad = 1;
     std::optional<std::string> new_archive;
     std::vector<std::string> names;  // the archives, or with --new the files
+    std::set<std::string, std::less<>> as_is;  // members taken without their stream test
 };
 
-constexpr OptionRule option_rules[] = {{"--pad", true}, {"--new", true}};
+constexpr OptionRule option_rules[] = {{"--pad", true}, {"--new", true}, {"--as-is", true}};
 
 std::optional<Options> parse_options(std::span<const std::string> args) {
     auto arguments = split_arguments(args, option_rules);
@@ -59,81 +61,14 @@ std::optional<Options> parse_options(std::span<const std::string> args) {
             // First, so that a new archive is never made by an option typed among the archives to rebuild.
             if (option.at != 1) return std::nullopt;
             options.new_archive = option.value;
+        } else if (option.name == "--as-is") {
+            options.as_is.insert(option.value);
         }
     }
     options.names = expand_wildcards(std::move(arguments->names));
     return options;
 }
 
-struct Refusal {
-    std::string text;
-};
-
-Refusal member_refusal(std::string_view name, std::string_view text) {
-    // A name that is not UTF-8 is shown with its bytes escaped, so that the report stays one readable line.
-    std::string shown;
-    for (std::size_t at = 0; at < name.size();) {
-        const std::size_t valid = valid_utf8_prefix(name.substr(at));
-        shown += name.substr(at, valid);
-        at += valid;
-        if (at < name.size()) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(name[at++]));
-            shown += escaped;
-        }
-    }
-    return {"member " + shown + ": " + std::string(text)};
-}
-
-// A name as the file system here tells names apart: on Windows regardless of case.
-std::string file_system_name(std::string_view name) {
-    std::string key(name);
-#ifdef _WIN32
-    for (char& c : key) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-#endif
-    return key;
-}
-
-// One member to take in: its name in the table and the file its bytes come from.
-struct Source {
-    std::string_view name;
-    std::string path;
-    FileStatus status;
-};
-
-// What went wrong with a member's file, naming the file where it is not the member's name.
-std::string file_text(const Source& source, std::string_view text) {
-    return source.path == source.name ? std::string(text) : source.path + ": " + std::string(text);
-}
-
-// Looks at every member's file before anything is read: a member mlcut would not write back, a file that is
-// not plain, an archive of this run, or a file two members name, refuses the archive.
-void check_sources(std::vector<Source>& sources, std::span<const FileIdentity> archives) {
-    // The first member of each name and of each file, so that an archive of thousands is looked at in one pass.
-    std::map<std::string, std::size_t> by_name;
-    std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> by_file;
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-        Source& source = sources[i];
-        if (!names_plain_file(source.name)) {
-            throw member_refusal(source.name, "not a name mlcut writes as a file here");
-        }
-        if (auto error = path_status(source.path, source.status)) {
-            throw member_refusal(source.name, file_text(source, cannot_read(error)));
-        }
-        if (!source.status.regular) throw member_refusal(source.name, file_text(source, "not a plain file"));
-        if (std::find(archives.begin(), archives.end(), source.status.identity) != archives.end()) {
-            throw member_refusal(source.name, file_text(source, "is an archive of this run"));
-        }
-        const FileIdentity& file = source.status.identity;
-        const std::size_t named = by_name.try_emplace(file_system_name(source.name), i).first->second;
-        const std::size_t filed = by_file.try_emplace({file.device, file.inode}, i).first->second;
-        if (const std::size_t earlier = std::min(named, filed); earlier != i) {
-            throw member_refusal(source.name, "names the same file as member " + std::string(sources[earlier].name));
-        }
-    }
-}
 
 // What an archive is rebuilt from besides its members: its first bytes, table included, and the file the rest
 // comes from (none for a new archive, which is all table).
@@ -143,31 +78,68 @@ struct TemplateBytes {
     FileInBlocks* file = nullptr;  // read up to the end of the head
 };
 
+// The bytes member `index` had in the archive rebuilt; none in a new archive.
+std::optional<OldPart> old_member(TemplateBytes& from, const ArchiveTemplate& plan, std::size_t index) {
+    if (!from.file) return std::nullopt;
+    const auto& member = plan.members[index];
+    return OldPart{&from.file->held(), member.start, member.end - member.start};
+}
+
+bool was_clean_stream(const OldPart& old) {
+    std::vector<std::uint8_t> bytes;
+    if (auto error = read_old_part(old, bytes)) throw ArchiveRefusal{cannot_read(error)};
+    return part_verdict(bytes, StreamKind::size_prefixed) == Verdict::clean;
+}
+
+// Reads a member's file into the result. One that changed is tested when it was a clean stream in the archive:
+// decompressed and never compressed again, it would go where the game expects a stream. Only such a member, and its
+// old bytes, are held whole.
+void take_member(PartReader& reader, const Source& source, const std::optional<OldPart>& old, bool tested,
+                 const TakeBlock& write) {
+    std::optional<bool> was_clean;
+    if (tested && old && old->size != source.status.size) was_clean = was_clean_stream(*old);
+    const bool kept = tested && old && was_clean.value_or(true);
+    std::vector<std::uint8_t> bytes;
+    const PartRead read = reader.read(source.path, source.status, old, write, kept ? &bytes : nullptr);
+    if (read.failure) throw member_refusal(source.name, file_text(source, *read.failure));
+    if (read.old_error) throw ArchiveRefusal{cannot_read(read.old_error)};
+    if (!kept || !read.changed) return;
+    if (!was_clean) was_clean = was_clean_stream(*old);
+    if (!*was_clean) return;
+    if (const Verdict verdict = part_verdict(bytes, StreamKind::size_prefixed); verdict != Verdict::clean) {
+        throw member_refusal(source.name, "was a clean stream and is not one now (" +
+                                              std::string(verdict_name(verdict)) + "); recompress it with mlenc " +
+                                              source.path + ", or --as-is " + std::string(source.name) +
+                                              " takes it as it is");
+    }
+}
+
 // Builds the archive from its template and the sources, checks that it cuts back into them, and puts it at
 // `target` with its listing. The members go through a buffer from their files straight into the result.
-bool rebuild(TemplateBytes& from, const ArchiveTemplate& plan, std::vector<Source>& sources, std::uint32_t pad,
+bool rebuild(TemplateBytes& from, const ArchiveTemplate& plan, std::vector<Source>& sources, const Options& options,
              const std::string& target, const std::optional<FileStatus>& existing,
              std::span<const FileIdentity> archives, std::span<std::uint8_t> buffer) {
+    const std::uint32_t pad = options.pad;
     check_sources(sources, archives);
     std::vector<std::uint64_t> sizes;
     for (const Source& source : sources) sizes.push_back(source.status.size);
     const auto layout = lay_out(plan, sizes, pad, from.size);
-    if (!layout) throw Refusal{"the result would be 4 GiB or larger"};
+    if (!layout) throw ArchiveRefusal{"the result would be 4 GiB or larger"};
     const std::vector<std::uint8_t> table = new_table(from.head, plan, *layout);
     std::string stray;
     const auto listing = cut_listing(table, plan, *layout, stray);
     if (!listing && !stray.empty()) {
         throw member_refusal(stray, "would not cut back out of the result (an empty member at its very end?)");
     }
-    if (!listing) throw Refusal{"the result does not cut back into its members"};
+    if (!listing) throw ArchiveRefusal{"the result does not cut back into its members"};
 
     JoinedResult result(target, existing);
     const auto write = [&](std::span<const std::uint8_t> block) { result.write(block); };
     result.write(table);
+    PartReader reader(buffer);
     for (std::size_t i = 0; i < sources.size(); ++i) {
-        if (auto failure = read_part(sources[i].path, sources[i].status, buffer, write)) {
-            throw member_refusal(sources[i].name, file_text(sources[i], *failure));
-        }
+        const bool tested = !options.as_is.contains(sources[i].name);
+        take_member(reader, sources[i], old_member(from, plan, i), tested, write);
         result.write_zeros(padding_after(*layout, sizes, i));
     }
     // The tail: what of it the head holds, then the rest of the file, past the old members' bytes.
@@ -180,7 +152,7 @@ bool rebuild(TemplateBytes& from, const ArchiveTemplate& plan, std::vector<Sourc
             if (!error) error = file.read(file.size() - file.position(), buffer, write);
         }
         if (!error) error = file.check_unchanged();
-        if (error) throw Refusal{cannot_read(error)};
+        if (error) throw ArchiveRefusal{cannot_read(error)};
     }
     // A member changed since its read would be missing from the archive that replaces the one cut into it.
     for (const Source& source : sources) {
@@ -191,11 +163,13 @@ bool rebuild(TemplateBytes& from, const ArchiveTemplate& plan, std::vector<Sourc
     return result.publish(*listing, from.file ? &from.file->held() : nullptr);
 }
 
-bool rebuild_archive(const std::string& name, const FileStatus& status, std::uint32_t pad,
+bool rebuild_archive(const std::string& name, const FileStatus& status, const Options& options,
                      std::span<const FileIdentity> archives) {
     FileInBlocks file;
-    if (auto error = file.open(name, std::numeric_limits<std::uint32_t>::max())) throw Refusal{cannot_read(error)};
-    if (!unchanged_since(status, file.status())) throw Refusal{cannot_read(changed_meanwhile())};
+    if (auto error = file.open(name, std::numeric_limits<std::uint32_t>::max())) {
+        throw ArchiveRefusal{cannot_read(error)};
+    }
+    if (!unchanged_since(status, file.status())) throw ArchiveRefusal{cannot_read(changed_meanwhile())};
     TemplateBytes from{{}, file.size(), &file};
     // The table is read first, as far as it goes, and then the bytes up to the first member; the members' old bytes
     // are passed over later, and the tail read after them.
@@ -204,7 +178,7 @@ bool rebuild_archive(const std::string& name, const FileStatus& status, std::uin
         from.head.insert(from.head.end(), block.begin(), block.end());
     };
     const auto read_more = [&](std::uint64_t count) {
-        if (auto error = file.read(count, buffer.span(), append)) throw Refusal{cannot_read(error)};
+        if (auto error = file.read(count, buffer.span(), append)) throw ArchiveRefusal{cannot_read(error)};
     };
     read_more(block_size);
     for (;;) {
@@ -215,7 +189,7 @@ bool rebuild_archive(const std::string& name, const FileStatus& status, std::uin
         }
         if (const auto* refusal = std::get_if<TemplateRefusal>(&read)) {
             if (refusal->member) throw member_refusal(*refusal->member, refusal->text);
-            throw Refusal{refusal->text};
+            throw ArchiveRefusal{refusal->text};
         }
         const auto& plan = std::get<ArchiveTemplate>(read);
         if (from.head.size() < plan.data_start) {
@@ -225,7 +199,7 @@ bool rebuild_archive(const std::string& name, const FileStatus& status, std::uin
         }
         std::vector<Source> sources;
         for (const auto& member : plan.members) sources.push_back({member.name, std::string(member.name), {}});
-        return rebuild(from, plan, sources, pad, name, file.status(), archives, buffer.span());
+        return rebuild(from, plan, sources, options, name, file.status(), archives, buffer.span());
     }
 }
 
@@ -242,9 +216,10 @@ std::string_view base_name(std::string_view path) {
 
 // A new archive is the rebuilding of a template that holds only its table: names padded with zero bytes and a
 // terminator of zero bytes.
-bool make_archive(const std::string& target, std::span<const std::string> files, std::uint32_t pad) {
+bool make_archive(const std::string& target, const Options& options) {
+    std::span<const std::string> files = options.names;
     FileStatus status;
-    if (!path_status(target, status)) throw Refusal{"exists already; mljoin --new makes only new archives"};
+    if (!path_status(target, status)) throw ArchiveRefusal{"exists already; mljoin --new makes only new archives"};
     std::vector<std::uint8_t> table((files.size() + 1) * 16, 0);
     std::vector<Source> sources;
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -263,7 +238,7 @@ bool make_archive(const std::string& target, std::span<const std::string> files,
     const auto read = read_template(from.head, from.size);
     const auto& plan = std::get<ArchiveTemplate>(read);
     BlockBuffer buffer;
-    return rebuild(from, plan, sources, pad, target, std::nullopt, {}, buffer.span());
+    return rebuild(from, plan, sources, options, target, std::nullopt, {}, buffer.span());
 }
 
 }  // namespace
@@ -275,8 +250,8 @@ int run_mljoin(std::span<const std::string> args) {
 
     if (options->new_archive) {
         try {
-            return make_archive(*options->new_archive, options->names, options->pad) ? 0 : failed_status;
-        } catch (const Refusal& refusal) {
+            return make_archive(*options->new_archive, *options) ? 0 : failed_status;
+        } catch (const ArchiveRefusal& refusal) {
             print_file_line(*options->new_archive, refusal.text);
             return failed_status;
         }
@@ -291,12 +266,12 @@ int run_mljoin(std::span<const std::string> args) {
     int result = 0;
     for (const NamedFile& file : files) {
         try {
-            if (file.error) throw Refusal{cannot_read(file.error)};
-            if (!file.status.regular) throw Refusal{"not a plain file"};
+            if (file.error) throw ArchiveRefusal{cannot_read(file.error)};
+            if (!file.status.regular) throw ArchiveRefusal{"not a plain file"};
             // A file named twice is rebuilt once.
             if (file.earlier) continue;
-            if (!rebuild_archive(file.name, file.status, options->pad, archives)) result = failed_status;
-        } catch (const Refusal& refusal) {
+            if (!rebuild_archive(file.name, file.status, *options, archives)) result = failed_status;
+        } catch (const ArchiveRefusal& refusal) {
             print_file_line(file.name, refusal.text);
             result = failed_status;
         }

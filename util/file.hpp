@@ -82,11 +82,10 @@ public:
     [[nodiscard]] std::error_code read_some(std::span<std::uint8_t> buffer, std::size_t& count);
     // Reads exactly buffer.size() bytes; a file that ends first is an error.
     [[nodiscard]] std::error_code read_exact(std::span<std::uint8_t> buffer);
-#ifndef _WIN32
     // Reads exactly buffer.size() bytes from `offset` on, as read_exact does, and leaves the file's position
-    // where it was: several threads may read parts of one file at once.
+    // where it was. On POSIX several threads may read parts of one file at once; on Windows, where the read moves
+    // the position and it is put back, one thread at a time.
     [[nodiscard]] std::error_code read_exact_at(std::span<std::uint8_t> buffer, std::uint64_t offset) const;
-#endif
     // Writes every byte, continuing after partial writes; a write that takes
     // nothing while bytes remain is an error.
     [[nodiscard]] std::error_code write_all(std::span<const std::uint8_t> bytes);

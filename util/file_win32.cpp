@@ -134,6 +134,27 @@ std::error_code File::read_some(std::span<std::uint8_t> buffer, std::size_t& cou
     return {};
 }
 
+std::error_code File::read_exact_at(std::span<std::uint8_t> buffer, std::uint64_t offset) const {
+    LARGE_INTEGER position{};
+    if (!::SetFilePointerEx(handle_, LARGE_INTEGER{}, &position, FILE_CURRENT)) return last_error();
+    std::error_code error;
+    while (!buffer.empty() && !error) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD got = 0;
+        if (!::ReadFile(handle_, buffer.data(), chunk(buffer.size()), &got, &at)) {
+            error = ::GetLastError() == ERROR_HANDLE_EOF ? std::make_error_code(std::errc::io_error) : last_error();
+        } else if (got == 0) {
+            error = std::make_error_code(std::errc::io_error);
+        }
+        buffer = buffer.subspan(got);
+        offset += got;
+    }
+    if (!::SetFilePointerEx(handle_, position, nullptr, FILE_BEGIN) && !error) return last_error();
+    return error;
+}
+
 std::error_code File::write_all(std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
         DWORD put = 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -35,8 +36,9 @@ TEST(SignatureCount, CountsWhatTheWholeSearchFinds) {
     ASSERT_FALSE(error);
     SignatureCount count;
     ASSERT_FALSE(count_signatures(file, size, count));
-    EXPECT_EQ(count.count, expected);
-    EXPECT_EQ(count.first, 1000u);
+    ASSERT_EQ(count.starts.size(), expected);
+    EXPECT_EQ(count.starts.front(), 1000u);
+    EXPECT_TRUE(std::is_sorted(count.starts.begin(), count.starts.end()));
     // A file shorter than it was taken to be: the count fails.
     EXPECT_EQ(count_signatures(file, size + 1, count), std::errc::io_error);
 }

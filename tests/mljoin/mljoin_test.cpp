@@ -3,6 +3,7 @@
 #include "tests/support/big_file.hpp"
 #include "tests/support/case.hpp"
 #include "tests/support/links.hpp"
+#include "tests/support/literal_stream.hpp"
 #include "tests/support/os_text.hpp"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,32 @@ constexpr std::uint32_t long_start = 0x30 + kit::block_size + 7;
 const std::string long_archive = entry("A", long_start) + entry("B", long_start + kit::block_size + 3) +
                                  terminator(long_start + kit::block_size + 5) + long_gap + long_member + "bb" + "tail";
 
-const std::string usage = "usage: mljoin [--pad N] ARCHIVE...\n       mljoin --new ARCHIVE [--pad N] FILE...\n";
+const std::string usage =
+    "usage: mljoin [--pad N] [--as-is MEMBER]... ARCHIVE...\n       mljoin --new ARCHIVE [--pad N] FILE...\n";
+
+// `text` as a size-prefixed stream, as mlenc could make it.
+std::string stream(const std::string& text) {
+    std::string size;
+    for (int shift = 0; shift < 32; shift += 8) size += static_cast<char>(text.size() >> shift);
+    return size + literal_stream(text);
+}
+
+// An archive of a member that is a clean stream, and of one that is plain data.
+const std::string scene_text = "a scene of the script";
+const std::string scene = stream(scene_text);
+const std::string scene_archive =
+    entry("SCENE00.LZ", 0x30) + entry("CREDITS.TXT", 0x4c) + terminator(0x53) + scene + "credits";
+const FileTree scene_cut = {{"SCRIPT.ARC", scene_archive}, {"SCENE00.LZ", scene}, {"CREDITS.TXT", "credits"}};
+// The stream of the scene with a header that states more than it gives: of the old size, and changed.
+const std::string scene_cut_short = stream(scene_text + "!").substr(0, scene.size());
+// A stream longer than a block, and the same changed in its last block only: its last group's flag byte now makes
+// references of its literals.
+const std::string long_stream = stream(std::string(kit::block_size + 100, 'y'));
+const std::string long_spoilt = std::string(long_stream).replace(long_stream.size() - 5, 1, 1, '\0');
+const std::string long_stream_archive =
+    entry("L.LZ", 0x20) + terminator(static_cast<std::uint32_t>(0x20 + long_stream.size())) + long_stream;
+const std::string scene_listing = "sizeofs: 000c fofs: 0030 nofs: 004c fsize: 001c\nname : SCENE00.LZ\n\n"
+                                  "sizeofs: 001c fofs: 004c nofs: 0053 fsize: 0007\nname : CREDITS.TXT\n\n";
 
 class Mljoin : public testing::TestWithParam<ProgramCase> {};
 
@@ -181,6 +207,66 @@ const ProgramCase cases[] = {
      .out = "new.arc: member A: names the same file as member A\n",
      .status = 1,
      .after = {{"A", "1"}, {"sub/", ""}, {"sub/A", "2"}}},
+    {.name = "decompressed_member_is_refused",
+     .args = {"SCRIPT.ARC"},
+     .before = with(scene_cut, "SCENE00.LZ", scene_text),
+     .out = "SCRIPT.ARC: member SCENE00.LZ: was a clean stream and is not one now (truncated); recompress it with "
+            "mlenc SCENE00.LZ, or --as-is SCENE00.LZ takes it as it is\n",
+     .status = 1,
+     .after = with(scene_cut, "SCENE00.LZ", scene_text)},
+    {.name = "decompressed_member_taken_as_is",
+     .args = {"--as-is", "SCENE00.LZ", "SCRIPT.ARC"},
+     .before = with(scene_cut, "SCENE00.LZ", scene_text),
+     .out = "sizeofs: 000c fofs: 0030 nofs: 0045 fsize: 0015\nname : SCENE00.LZ\n\n"
+            "sizeofs: 001c fofs: 0045 nofs: 004c fsize: 0007\nname : CREDITS.TXT\n\n",
+     .after = {{"SCRIPT.ARC", entry("SCENE00.LZ", 0x30) + entry("CREDITS.TXT", 0x45) + terminator(0x4c) + scene_text +
+                                  "credits"},
+               {"SCENE00.LZ", scene_text},
+               {"CREDITS.TXT", "credits"}}},
+    {.name = "changed_member_of_the_old_size_is_tested",
+     .args = {"SCRIPT.ARC"},
+     .before = with(scene_cut, "SCENE00.LZ", scene_cut_short),
+     .out = "SCRIPT.ARC: member SCENE00.LZ: was a clean stream and is not one now (truncated); recompress it with "
+            "mlenc SCENE00.LZ, or --as-is SCENE00.LZ takes it as it is\n",
+     .status = 1,
+     .after = with(scene_cut, "SCENE00.LZ", scene_cut_short)},
+    {.name = "long_member_changed_in_its_last_block",
+     .args = {"arc"},
+     .before = {{"arc", long_stream_archive}, {"L.LZ", long_spoilt}},
+     .out = "arc: member L.LZ: was a clean stream and is not one now (surplus); recompress it with mlenc L.LZ, or "
+            "--as-is L.LZ takes it as it is\n",
+     .status = 1,
+     .after = {{"arc", long_stream_archive}, {"L.LZ", long_spoilt}}},
+    {.name = "recompressed_member_is_taken",
+     .args = {"SCRIPT.ARC"},
+     .before = with(scene_cut, "SCENE00.LZ", stream("another scene")),
+     .out = "sizeofs: 000c fofs: 0030 nofs: 0043 fsize: 0013\nname : SCENE00.LZ\n\n"
+            "sizeofs: 001c fofs: 0043 nofs: 004a fsize: 0007\nname : CREDITS.TXT\n\n",
+     .after = {{"SCRIPT.ARC", entry("SCENE00.LZ", 0x30) + entry("CREDITS.TXT", 0x43) + terminator(0x4a) +
+                                  stream("another scene") + "credits"},
+               {"SCENE00.LZ", stream("another scene")},
+               {"CREDITS.TXT", "credits"}}},
+    // A member that was no stream goes in as it is, changed or not: only the scene is tested, and passes.
+    {.name = "plain_member_changed_is_not_tested",
+     .args = {"SCRIPT.ARC"},
+     .before = with(scene_cut, "CREDITS.TXT", "CREDITS"),
+     .out = scene_listing,
+     .after = with(with(scene_cut, "CREDITS.TXT", "CREDITS"), "SCRIPT.ARC",
+                   scene_archive.substr(0, scene_archive.size() - 7) + "CREDITS")},
+    {.name = "container_of_pieces_is_not_a_table_archive",
+     .args = {"ALL_ZMD.DAT"},
+     .before = {{"ALL_ZMD.DAT", "Lzs1" + std::string("\0\0\0\x05\xFFhello", 10)}},
+     .out = "ALL_ZMD.DAT: is not a table archive: its first bytes name no members mlcut writes (a container of "
+            "\"Lzs1\" pieces is rebuilt by kvjoin)\n",
+     .status = 1,
+     .after = {{"ALL_ZMD.DAT", "Lzs1" + std::string("\0\0\0\x05\xFFhello", 10)}}},
+    {.name = "header_and_stream_bytes_are_not_a_table_archive",
+     .args = {"ALL_ZMD.DAT"},
+     .before = {{"ALL_ZMD.DAT", entry("ZMD BANK", 3) + entry("\xF0:\xFD", 1) + terminator(2)}},
+     .out = "ALL_ZMD.DAT: is not a table archive: its first bytes name no members mlcut writes (a container of "
+            "\"Lzs1\" pieces is rebuilt by kvjoin)\n",
+     .status = 1,
+     .after = {{"ALL_ZMD.DAT", entry("ZMD BANK", 3) + entry("\xF0:\xFD", 1) + terminator(2)}}},
     {.name = "no_archive_is_a_usage_error", .out = usage, .status = 2},
     {.name = "pad_without_archive_is_a_usage_error", .args = {"--pad", "16"}, .out = usage, .status = 2},
     {.name = "unknown_option_is_a_usage_error", .args = {"-v", "arc"}, .before = cut, .out = usage, .status = 2,
@@ -210,6 +296,43 @@ TEST(MljoinRoundTrip, CutGivesTheMembersBack) {
     EXPECT_EQ(read_bytes(dir.path() / "THREE"), "3\0\0\0\0\0\0\0"s);
 }
 
+// The first hour of a modder: cut the archive, decompress a member to read it, join again. The decompressed member
+// is refused, the archive stays; recompressed, or taken as it is when asked, it goes in.
+TEST(MljoinChain, DecompressedMemberGoesBackOnlyCompressedOrAsAsked) {
+    TempDir dir;
+    const std::string text = "SCENE 0\nthe hero enters. the hero speaks. the hero leaves.\n";
+    dir.put({{"SCENE00.LZ", text}, {"CREDITS.TXT", "made by us\n"}});
+    const auto run = [&](const std::string& program, std::vector<std::string> args) {
+        return run_program(program_path(program), args, dir.path());
+    };
+    ASSERT_EQ(run("mlenc", {"SCENE00.LZ"}).status, 0);
+    ASSERT_EQ(run("mljoin", {"--new", "SCRIPT.ARC", "SCENE00.LZ", "CREDITS.TXT"}).status, 0);
+    const std::string archive_made = read_bytes(dir.path() / "SCRIPT.ARC");
+    const std::string compressed = read_bytes(dir.path() / "SCENE00.LZ");
+
+    ASSERT_EQ(run("mlcut", {"SCRIPT.ARC"}).status, 0);
+    ASSERT_EQ(run("mlext", {"SCENE00.LZ"}).status, 0);
+    const FileTree decompressed = {{"SCRIPT.ARC", archive_made}, {"SCENE00.LZ", text}, {"CREDITS.TXT", "made by us\n"}};
+    ASSERT_EQ(dir.tree(), decompressed);
+    const RunResult refused = run("mljoin", {"SCRIPT.ARC"});
+    EXPECT_EQ(refused.out, "SCRIPT.ARC: member SCENE00.LZ: was a clean stream and is not one now (broken); "
+                           "recompress it with mlenc SCENE00.LZ, or --as-is SCENE00.LZ takes it as it is\n");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "");
+    EXPECT_EQ(dir.tree(), decompressed);
+
+    ASSERT_EQ(run("mlenc", {"SCENE00.LZ"}).status, 0);
+    EXPECT_EQ(run("mljoin", {"SCRIPT.ARC"}).status, 0);
+    EXPECT_EQ(read_bytes(dir.path() / "SCRIPT.ARC"), archive_made);
+
+    ASSERT_EQ(run("mlext", {"SCENE00.LZ"}).status, 0);
+    const RunResult as_is = run("mljoin", {"--as-is", "SCENE00.LZ", "SCRIPT.ARC"});
+    EXPECT_EQ(as_is.status, 0);
+    EXPECT_EQ(read_bytes(dir.path() / "SCRIPT.ARC"),
+              entry("SCENE00.LZ", 0x30) + entry("CREDITS.TXT", static_cast<std::uint32_t>(0x30 + text.size())) +
+                  terminator(static_cast<std::uint32_t>(0x30 + text.size() + 11)) + text + "made by us\n");
+    EXPECT_NE(compressed, text);
+}
 
 // Two members whose files are one file under two names: refused as two members of one name are, since mlcut
 // would write both through the one file. The archive stays as it was, and so does the file.

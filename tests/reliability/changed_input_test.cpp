@@ -134,7 +134,7 @@ std::vector<ReliabilityCase> delta_cases() {
 // The joiners' files with another beside them, and what the joiners list for them.
 const FileTree pieces = with(kvjoin_files, "other", other);
 const std::string kvjoin_listing =
-    kvcut_header + kvcut_line(7, 0, "BGM00.ZMD") + kvcut_line(6, 7, "BGM01.ZMD") + kvcut_rule;
+    kvcut_header + kvcut_line(7, 0, "BGM00.ZMD") + kvcut_line(10, 7, "BGM01.ZMD") + kvcut_rule;
 const std::string archive = mljoin_files.at("arc");
 const FileTree members = with(mljoin_files, "other", other);
 const std::string mljoin_listing = mlcut_member(0, 0x30, 0x33, "A") + mlcut_member(1, 0x33, 0x37, "B.BIN");

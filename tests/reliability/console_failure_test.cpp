@@ -92,9 +92,10 @@ void add_table_cases(std::vector<ReliabilityCase>& cases, const RunOptions& lost
 // A new file that the run would make: one whose report is lost is not made, so that its failed status stands for
 // nothing done; a program that prints nothing makes it.
 void add_new_target_cases(std::vector<ReliabilityCase>& cases, const RunOptions& lost) {
-    const FileTree pieces = {{"BGM00.ZMD", "Lzs1aaaa"}, {"BGM01.ZMD", "Lzs1bbbbbb"}};
-    cases.push_back({"kvjoin", {.name = "new_container_not_made", .before = pieces, .status = report_lost,
-                                .after = pieces, .options = lost}});
+    const FileTree pieces = {{"BGM00.ZMD", drext_input("aaaa", Coding::literals)},
+                             {"BGM01.ZMD", drext_input("bbbbbb", Coding::literals)}};
+    cases.push_back({"kvjoin", {.name = "new_container_not_made", .args = {"--new"}, .before = pieces,
+                                .status = report_lost, .after = pieces, .options = lost}});
     cases.push_back({"mljoin",
                      {.name = "new_archive_not_made",
                       .args = {"--new", "new.arc", "a.bin"},
@@ -119,7 +120,8 @@ void add_newer_failure_cases(std::vector<ReliabilityCase>& cases, const RunOptio
     for (const std::string program : {"mlenc", "drenc", "mljoin", "endelta"}) {
         cases.push_back({program, {.name = "usage_error", .status = 2, .options = lost}});
     }
-    cases.push_back({"kvjoin", {.name = "no_pieces", .status = 1, .options = lost}});
+    cases.push_back({"kvjoin", {.name = "no_container", .status = 1, .options = lost}});
+    cases.push_back({"kvjoin", {.name = "no_pieces", .args = {"--new"}, .status = 1, .options = lost}});
     cases.push_back({"mljoin", {.name = "missing_archive", .args = {"gone.arc"}, .status = 1, .options = lost}});
     const std::string broken = "Lzs1" + bytes({0, 0, 0, 0x20, 0xFF});
     cases.push_back({"kitinfo",

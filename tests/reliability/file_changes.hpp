@@ -44,8 +44,10 @@ inline std::string delta_coded(std::string bytes) {
 }
 
 // What the joiners join in the tests: two pieces and their container, two members and their archive.
-inline const FileTree kvjoin_files = {
-    {"ALL_ZMD.DAT", "Lzs1oldLzs1old"}, {"BGM00.ZMD", "Lzs1aaa"}, {"BGM01.ZMD", "Lzs1bb"}};
+// BGM00.ZMD as the container holds it, BGM01.ZMD changed: a clean stream, as a changed piece must be.
+inline const FileTree kvjoin_files = {{"ALL_ZMD.DAT", "Lzs1aaaLzs1old"},
+                                      {"BGM00.ZMD", "Lzs1aaa"},
+                                      {"BGM01.ZMD", std::string("Lzs1\0\0\0\x01\xFF" "b", 10)}};
 inline const FileTree mljoin_files = {
     {"arc", table_archive({{"A", 0x30}, {"B.BIN", 0x33}}, 0x37, "abcdefg")}, {"A", "abc"}, {"B.BIN", "defg"}};
 

@@ -1,4 +1,4 @@
-// The four programs that make a target that does not exist yet (kvjoin with no container, mljoin --new, endelta
+// The four programs that make a target that does not exist yet (kvjoin --new, mljoin --new, endelta
 // and undelta with a new OUT), stopped or crossed at each step of it through the preloaded shim: a kill leaves
 // only a hidden .kit-XXXXXX or the complete file, never part of a result under its name; a name that another
 // file takes meanwhile, a link to nothing included, is never replaced or followed; a result that fails leaves
@@ -27,8 +27,9 @@ struct NewTargetRun {
     std::string listing;  // what the run prints before the result takes its name
 };
 
-const std::string piece0 = "Lzs1" + sample_text(300000);
-const std::string piece1 = "Lzs1" + std::string(200000, 'b');
+// Each piece of a new container is tested as a stream: these are clean ones.
+const std::string piece0 = drext_input(sample_text(300000), Coding::literals);
+const std::string piece1 = drext_input(std::string(200000, 'b'), Coding::literals);
 const std::string member_a = sample_text(300000);
 const std::string plain = sample_text(400000);
 
@@ -45,7 +46,7 @@ std::string summed(const std::string& bytes) {
 }
 
 const NewTargetRun runs[] = {
-    {"kvjoin", {}, {{"BGM00.ZMD", piece0}, {"BGM01.ZMD", piece1}}, "ALL_ZMD.DAT", piece0 + piece1,
+    {"kvjoin", {"--new"}, {{"BGM00.ZMD", piece0}, {"BGM01.ZMD", piece1}}, "ALL_ZMD.DAT", piece0 + piece1,
      kvcut_header + kvcut_line(piece0.size(), 0, "BGM00.ZMD") +
          kvcut_line(piece1.size(), piece0.size(), "BGM01.ZMD") + kvcut_rule},
     {"mljoin", {"--new", "new.arc", "A", "B"}, {{"A", member_a}, {"B", "bb"}}, "new.arc",

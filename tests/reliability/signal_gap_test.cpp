@@ -45,7 +45,11 @@ const Row replacements[] = {
     {"drenc", {"a"}, {{"a", content}}, "a", ".kit-"},
     {"undelta", {"in"}, {{"in", bytes({0x10, 0x01, 0x01, 0x01})}}, "in", ".kit-"},
     {"endelta", {"in"}, {{"in", "a ramp to code"}}, "in", ".kit-"},
-    {"kvjoin", {}, {{"ALL_ZMD.DAT", "Lzs1old"}, {"BGM00.ZMD", "Lzs1new piece"}}, "ALL_ZMD.DAT", ".kit-"},
+    {"kvjoin",
+     {},
+     {{"ALL_ZMD.DAT", "Lzs1old"}, {"BGM00.ZMD", drext_input("new piece", Coding::literals)}},
+     "ALL_ZMD.DAT",
+     ".kit-"},
     {"mljoin", {"arc"}, {{"arc", archive}, {"A", "a longer member"}}, "arc", ".kit-"},
 };
 
@@ -190,6 +194,28 @@ TEST(SignalGap, SigtermWhileWaitingForAnotherRunsTemporaryEndsTheRun) {
     EXPECT_EQ(result.status, killed_by_sigterm);
     EXPECT_FALSE(std::filesystem::exists(log)) << read_bytes(log);
     EXPECT_EQ(dir.tree(), before);
+}
+
+// A kvcut killed while it writes a piece leaves it cut short; kvjoin refuses it rather than pack it, and the
+// container stays as it was.
+TEST(InterruptedCut, LeavesAPieceThatKvjoinRefuses) {
+    const std::string piece0 = drext_input("first piece", Coding::literals);
+    const std::string piece1 = drext_input(content, Coding::literals);
+    const std::string container = "head" + piece0 + piece1;
+    TempDir dir;
+    dir.put("ALL_ZMD.DAT", container);
+    const RunResult cut = run_program(program_path("kvcut"), {}, dir.path(),
+                                      {.environment = signal_at("write", "BGM01", "sigkill_after", 1200)});
+    ASSERT_EQ(cut.status, killed_by_sigkill);
+    const FileTree interrupted = {
+        {"ALL_ZMD.DAT", container}, {"BGM00.ZMD", piece0}, {"BGM01.ZMD", piece1.substr(0, 1200)}};
+    ASSERT_EQ(dir.tree(), interrupted);
+    const RunResult joined = run_program(program_path("kvjoin"), {}, dir.path());
+    EXPECT_EQ(joined.out, "BGM01.ZMD: is not a clean stream (truncated); recompress its content with drenc, or --as-is "
+                          "BGM01.ZMD joins it as it is\n");
+    EXPECT_EQ(joined.status, 1);
+    EXPECT_EQ(joined.err, "");
+    EXPECT_EQ(dir.tree(), interrupted);
 }
 
 }  // namespace

@@ -150,17 +150,19 @@ std::vector<ReliabilityCase> table_cases() {
 }
 
 // A new file one byte short of fitting: what the newer programs made of it is not left under its name.
-const FileTree two_pieces = {{"BGM00.ZMD", "Lzs1aaaa"}, {"BGM01.ZMD", "Lzs1bbbbbb"}};
+const FileTree two_pieces = {{"BGM00.ZMD", drext_input("aaaa", Coding::literals)},
+                             {"BGM01.ZMD", drext_input("bbbbbb", Coding::literals)}};
 
 const ReliabilityCase new_target_cases[] = {
     {"kvjoin",
      {.name = "new_container_one_byte_short",
+      .args = {"--new"},
       .before = two_pieces,
-      .out = kvcut_header + kvcut_line(8, 0, "BGM00.ZMD") + kvcut_line(10, 8, "BGM01.ZMD") + kvcut_rule +
+      .out = kvcut_header + kvcut_line(13, 0, "BGM00.ZMD") + kvcut_line(15, 13, "BGM01.ZMD") + kvcut_rule +
              "ALL_ZMD.DAT: cannot write: File too large\n",
       .status = 1,
       .after = two_pieces,
-      .options = {.file_size_limit = 17}}},
+      .options = {.file_size_limit = 27}}},
     {"mljoin",
      {.name = "new_archive_one_byte_short",
       .args = {"--new", "new.arc", "a.bin"},

@@ -18,11 +18,11 @@ const std::string summed = bytes({0x10, 0x11, 0x12, 0x13});
 
 // A container of two pieces behind four bytes of its own; the old one's second piece is shorter.
 const std::string piece0 = "Lzs1aaaa";
-const std::string piece1 = "Lzs1bbbbbb";
+const std::string piece1 = signed_stream;
 const std::string container = "head" + piece0 + piece1;
 const std::string old_container = "head" + piece0 + "Lzs1bb";
 const std::string container_listing =
-    kvcut_header + kvcut_line(8, 4, "BGM00.ZMD") + kvcut_line(10, 12, "BGM01.ZMD") + kvcut_rule;
+    kvcut_header + kvcut_line(8, 4, "BGM00.ZMD") + kvcut_line(18, 12, "BGM01.ZMD") + kvcut_rule;
 
 const std::string archive = table_archive({{"a.bin", 32}}, 37, "hello");
 const std::string edited_archive = table_archive({{"a.bin", 32}}, 38, "HELLO!");
@@ -126,7 +126,7 @@ std::vector<KitProgram> make_programs() {
              Outcome{container_listing.substr(0, container_listing.size() - kvcut_rule.size()) +
                          "catch unable to write to stream\n",
                      0,
-                     {{"ALL_ZMD.DAT", container}, {"BGM00.ZMD", piece0}, {"BGM01.ZMD", piece1.substr(0, 9)}}},
+                     {{"ALL_ZMD.DAT", container}, {"BGM00.ZMD", piece0}, {"BGM01.ZMD", piece1.substr(0, piece1.size() - 1)}}},
          .input_is_directory = {"catch ALL_ZMD.DAT: " + folder_read_text() + "\n", 0, {{"ALL_ZMD.DAT/", ""}}},
          // A pipe that no one writes to reads as empty.
          .input_is_pipe = {kvcut_header + kvcut_rule, 0, {}},
@@ -171,17 +171,19 @@ std::vector<KitProgram> make_programs() {
         encoder("mlenc", "a size-prefixed LZSS stream, the shortest there is", size_prefixed),
         encoder("drenc", "a signed LZSS stream, the shortest without \"Lzs1\"", signed_stream),
         {.name = "kvjoin",
-         .help = help("kvjoin", {"[--pieces N] [NAME]"},
+         .help = help("kvjoin", {"[--new] [--pieces N] [--as-is PIECE]... [NAME]"},
                       {{"", "join BGM00.ZMD, BGM01.ZMD, ... here into ALL_ZMD.DAT, the inverse of kvcut (replaced)"},
                        {"NAME", "join them into the container NAME"},
-                       {"--pieces N", "join N pieces where the container held another number"}}),
+                       {"--new [NAME]", "make the new container NAME (ALL_ZMD.DAT) of them"},
+                       {"--pieces N", "join N pieces where the container held another number"},
+                       {"--as-is PIECE", "join a changed piece that is not a clean stream as it is"}}),
          .args = {},
          .before = {{"ALL_ZMD.DAT", old_container}, {"BGM00.ZMD", piece0}, {"BGM01.ZMD", piece1}},
          .out = container_listing,
          .after = {{"ALL_ZMD.DAT", container}, {"BGM00.ZMD", piece0}, {"BGM01.ZMD", piece1}},
          .input = "BGM01.ZMD",
          .temporary = ".kit-",
-         .usage = "usage: kvjoin [--pieces N] [NAME]\n",
+         .usage = "usage: kvjoin [--new] [--pieces N] [--as-is PIECE]... [NAME]\n",
          .usage_status = 2,
          .report_lost_status = 1,
          // The listing of the result goes out before the result is written.
@@ -198,17 +200,18 @@ std::vector<KitProgram> make_programs() {
                                   1,
                                   {{"ALL_ZMD.DAT", old_container}, {"BGM00.ZMD", piece0}, {"BGM01.ZMD", piece1}}}},
         {.name = "mljoin",
-         .help = help("mljoin", {"[--pad N] ARCHIVE...", "--new ARCHIVE [--pad N] FILE..."},
+         .help = help("mljoin", {"[--pad N] [--as-is MEMBER]... ARCHIVE...", "--new ARCHIVE [--pad N] FILE..."},
                       {{"ARCHIVE...", "rebuild each table archive from its members' files here, the inverse of mlcut"},
                        {"--new ARCHIVE FILE...", "make the new archive ARCHIVE of the files given"},
-                       {"--pad N ...", "follow every member with zero bytes up to a multiple of N"}}),
+                       {"--pad N ...", "follow every member with zero bytes up to a multiple of N"},
+                       {"--as-is MEMBER ...", "take a member that was a clean stream and is not one now as it is"}}),
          .args = {"one.arc"},
          .before = {{"one.arc", archive}, {"a.bin", "HELLO!"}},
          .out = mlcut_member(0, 32, 38, "a.bin"),
          .after = {{"one.arc", edited_archive}, {"a.bin", "HELLO!"}},
          .input = "one.arc",
          .temporary = ".kit-",
-         .usage = "usage: mljoin [--pad N] ARCHIVE...\n       mljoin --new ARCHIVE [--pad N] FILE...\n",
+         .usage = "usage: mljoin [--pad N] [--as-is MEMBER]... ARCHIVE...\n       mljoin --new ARCHIVE [--pad N] FILE...\n",
          .usage_status = 2,
          .report_lost_status = 1,
          .write_fails = Outcome{mlcut_member(0, 32, 38, "a.bin") + "one.arc: cannot write: File too large\n",
