@@ -20,10 +20,10 @@ std::span<const std::uint8_t> as_bytes(const std::string& bytes) {
 
 // A stream of `literals` literals in either wrapping, followed by `zeros` zero bytes: the signed one is
 // 8 + literals + ceil(literals / 8) bytes long, the size-prefixed one 4 fewer.
-std::string literals_then_zeros(StreamKind kind, std::size_t literals, std::size_t zeros) {
+std::string literals_then_zeros(const StreamForm& form, std::size_t literals, std::size_t zeros) {
     const std::string data(literals, 'x');
     const auto size = static_cast<std::uint32_t>(literals);
-    const std::string header = kind == StreamKind::signed_stream ? "Lzs1" + be32(size) : le32(size);
+    const std::string header = form.signature ? "Lzs1" + be32(size) : le32(size);
     return header + literal_stream(data) + std::string(zeros, '\0');
 }
 
@@ -41,7 +41,9 @@ struct PaddingCase {
     friend void PrintTo(const PaddingCase& c, std::ostream* out) { *out << c.name; }
 };
 
-using enum StreamKind;
+constexpr const StreamForm& signed_stream = signed_form;
+constexpr const StreamForm& size_prefixed = size_prefixed_form;
+
 const PaddingCase padding_cases[] = {
     // Signed streams of 2049 bytes (1814 literals), 2048 (1813) and 2047 (1812); a size-prefixed one of 2049 (1817).
     {"MostPaddingThereIs", literals_then_zeros(signed_stream, 1814, 2047), Verdict::clean, 2047},
@@ -61,13 +63,11 @@ class Padding : public testing::TestWithParam<PaddingCase> {};
 
 TEST_P(Padding, EndsTheStreamAtASectorOnlyWhenShorterThanOne) {
     const PaddingCase& c = GetParam();
-    const StreamKind kind = c.bytes.starts_with("Lzs1") ? signed_stream : size_prefixed;
-    const StreamTest test = test_stream(as_bytes(c.bytes), kind);
+    const StreamForm& form = c.bytes.starts_with("Lzs1") ? signed_stream : size_prefixed;
+    const StreamTest test = test_stream(as_bytes(c.bytes), form);
     EXPECT_EQ(verdict_name(test.verdict), std::string(verdict_name(c.verdict)));
     EXPECT_EQ(test.padding, c.padding);
-    if (kind == size_prefixed) {
-        EXPECT_EQ(clean_size_prefixed_stream(as_bytes(c.bytes)).has_value(), c.verdict == Verdict::clean);
-    }
+    EXPECT_EQ(clean_stream(as_bytes(c.bytes), form).has_value(), c.verdict == Verdict::clean);
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, Padding, testing::ValuesIn(padding_cases),
@@ -108,7 +108,7 @@ class OriginalSize : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(OriginalSize, IsReachableByTheStreamsLength) {
     const SizeCase& c = GetParam();
-    const std::optional<StreamTest> test = clean_size_prefixed_stream(as_bytes(c.bytes));
+    const std::optional<StreamTest> test = clean_stream(as_bytes(c.bytes), size_prefixed_form);
     ASSERT_EQ(test.has_value(), c.clean);
     if (test) {
         EXPECT_EQ(test->original_size, load_size(c.bytes));
