@@ -39,6 +39,15 @@ std::string usage(const std::string& name, const std::string& command, const std
            "(1) and in the kit's README.md.\n";
 }
 
+// The encoders' usage, which has an option of their own: a file that is already such a stream is compressed
+// only with it.
+std::string encoder_usage(const std::string& name, const std::string& makes) {
+    return "usage: " + name + " [--again] FILE...\n  " + name + " FILE...          compress each FILE in place into " +
+           makes + "\n  " + name + " --again FILE...  compress each FILE even when it is already such a stream\n  " +
+           name + " --help           show this text\n  " + name + " --version        show the kit's name and version\n" +
+           "More in the manual page " + name + "(1) and in the kit's README.md.\n";
+}
+
 std::vector<KitProgram> make_programs() {
     const std::string mlext_report = decompress_report("mlext", "a", 10, 24);
     const std::string drext_report = decompress_report("drext", "a", 10, 24);
@@ -126,8 +135,7 @@ std::vector<KitProgram> make_programs() {
          .input_is_directory = {undelta_no_file + "in\n", 1, {{"in/", ""}}},
          .input_is_pipe = {undelta_no_file + "in\n", 1, {}}},
         {.name = "mlenc",
-         .help = usage("mlenc", "FILE...",
-                       "compress each FILE in place into a size-prefixed LZSS stream, the shortest there is"),
+         .help = encoder_usage("mlenc", "a size-prefixed LZSS stream, the shortest there is"),
          .args = {"a"},
          .before = {{"a", text}},
          .out = "a: 24 -> 14\n",
@@ -139,8 +147,7 @@ std::vector<KitProgram> make_programs() {
          .input_is_directory = {cannot_read_a, 1, {{"a/", ""}}},
          .input_is_pipe = {cannot_read_a, 1, {}}},
         {.name = "drenc",
-         .help = usage("drenc", "FILE...",
-                       "compress each FILE in place into a signed LZSS stream, the shortest without \"Lzs1\""),
+         .help = encoder_usage("drenc", "a signed LZSS stream, the shortest without \"Lzs1\""),
          .args = {"a"},
          .before = {{"a", text}},
          .out = "a: 24 -> 18\n",
