@@ -1,6 +1,7 @@
 // kitinfo's two limits, at them and on either side: sector padding (fewer than 2048 zero bytes that end the file
 // at a multiple of 2048) and the largest original size a size-prefixed stream of its length can reach (144 bytes
 // for each group of 17 stream bytes begun).
+#include "lzss/memory_stream.hpp"
 #include "stream_form/stream_test.hpp"
 #include "tests/kitinfo/fixtures.hpp"
 #include "tests/support/big_file.hpp"
@@ -72,6 +73,43 @@ TEST_P(Padding, EndsTheStreamAtASectorOnlyWhenShorterThanOne) {
 
 INSTANTIATE_TEST_SUITE_P(Limits, Padding, testing::ValuesIn(padding_cases),
                          [](const testing::TestParamInfo<PaddingCase>& param) { return std::string(param.param.name); });
+
+// Read in pieces, as the decompressors read a file, the stream is judged as it is in memory: the decoder reads
+// ahead of what it takes, and padding may lie in any piece.
+TEST_P(Padding, IsJudgedAlikeWhateverTheReadsHandOut) {
+    const PaddingCase& c = GetParam();
+    const StreamForm& form = c.bytes.starts_with("Lzs1") ? signed_stream : size_prefixed;
+    const std::span<const std::uint8_t> stream = as_bytes(c.bytes).subspan(form.header_length());
+    const StreamTest whole = test_stream(as_bytes(c.bytes), form);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{17}, std::size_t{2047}}) {
+        MemorySource source(stream, piece);
+        MemorySink sink;
+        const StreamDecoding decoding =
+            decode_stream(source, form, whole.original_size, static_cast<std::uint32_t>(stream.size()), sink);
+        EXPECT_FALSE(decoding.read_error) << piece;
+        EXPECT_EQ(verdict_name(decoding.test.verdict), std::string(verdict_name(c.verdict))) << piece;
+        EXPECT_EQ(decoding.test.padding, c.padding) << piece;
+        // Padding is read to its end; bytes that cannot be padding are not.
+        if (c.verdict == Verdict::clean) {
+            EXPECT_EQ(source.left(), 0u) << piece;
+            EXPECT_EQ(sink.bytes().size(), whole.original_size) << piece;
+        }
+    }
+}
+
+// Behind a stream longer than the decoder's blocks of 64 KiB: 8 + 72000 + 9000 bytes, 1136 past a sector.
+TEST(Limits, PaddingBehindALongStream) {
+    const std::string stream = literals_then_zeros(signed_stream, 72000, 0);
+    ASSERT_EQ(stream.size() % sector_size, 1136u);
+    const std::string padded = stream + std::string(sector_size - 1136, '\0');
+    const StreamTest test = test_stream(as_bytes(padded), signed_stream);
+    EXPECT_EQ(test.verdict, Verdict::clean);
+    EXPECT_EQ(test.padding, 912u);
+    std::string marked = padded;
+    marked[stream.size() + 500] = 1;
+    EXPECT_EQ(test_stream(as_bytes(marked), signed_stream).verdict, Verdict::surplus);
+    EXPECT_EQ(test_stream(as_bytes(padded.substr(0, padded.size() - 1)), signed_stream).verdict, Verdict::surplus);
+}
 
 // Size-prefixed: `groups` groups of eight references of 18 zero bytes from the zeroed history, the last
 // reference `last` bytes long; then, with `part`, one more group of a single reference of 18.
