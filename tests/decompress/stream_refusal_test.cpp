@@ -1,5 +1,8 @@
 // Files that are not clean streams of the decompressor's form: each is refused, named for what it is, and left as
 // it was, and the run goes on to the next name.
+#include "lzss/encode_optimal.hpp"
+#include "lzss/memory_stream.hpp"
+#include "stream_form/stream_test.hpp"
 #include "tests/decompress/decompress_texts.hpp"
 #include "tests/support/literal_stream.hpp"
 
@@ -187,6 +190,36 @@ INSTANTIATE_TEST_SUITE_P(
                     .out = drext_banner + "filename: a\n" + sizes(41, ""),
                     .after = {{"a", le32(1000000) + literal_stream(text)}}}),
     case_name);
+
+// A piece of 9000 bytes of the encoder's own, cut to 1200 bytes as an interrupted copy leaves it: the short
+// output it gives is never written, by either decompressor, which calls it what kitinfo calls it (the cut
+// falls between items or inside one).
+TEST(Decompress, RefusesAnEncodedStreamCutShort) {
+    std::string content;
+    for (int line = 0; content.size() < 9000; ++line) {
+        content += "Line " + std::to_string(line * 7919 % 1000) + ": the gate opens at dawn.\n";
+    }
+    content.resize(9000);
+    const std::vector<std::uint8_t> input(content.begin(), content.end());
+    for (const auto& [program, form, header] :
+         {std::tuple{"mlext", size_prefixed_form, le32(9000)}, std::tuple{"drext", signed_form, "Lzs1" + be32(9000)}}) {
+        MemorySink stream;
+        ASSERT_FALSE(encode_lzss_optimal(input, form.addressing, stream));
+        const std::string cut = (header + std::string(stream.bytes().begin(), stream.bytes().end())).substr(0, 1200);
+        const Verdict verdict =
+            test_stream({reinterpret_cast<const std::uint8_t*>(cut.data()), cut.size()}, form).verdict;
+        ASSERT_TRUE(verdict == Verdict::truncated || verdict == Verdict::broken) << program;
+        const bool truncated = verdict == Verdict::truncated;
+        const std::string& title = std::string(program) == "mlext" ? mlext_banner : drext_banner;
+        check_case(program, {.name = program,
+                             .args = {"a"},
+                             .before = {{"a", cut}},
+                             .out = title + "filename: a\n" + sizes(1200 - header.size(), original_line(9000)) +
+                                    refusal("a", truncated ? "a truncated stream" : "a broken stream"),
+                             .status = truncated ? -7 : -8,
+                             .after = {{"a", cut}}});
+    }
+}
 
 }  // namespace
 }  // namespace kit::test
