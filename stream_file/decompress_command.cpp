@@ -83,14 +83,15 @@ struct Outcome {
 // A stream that is not clean is refused whole: its output would be short, run past the stated size, or
 // stand for bytes that were never part of a stream.
 Outcome refuse(const std::string& name, Verdict verdict) {
-    const char* nature = verdict == Verdict::truncated ? "a truncated stream"
-                         : verdict == Verdict::broken  ? "a broken stream"
-                                                       : "a stream with surplus bytes";
-    print_format("error: %s is %s; see kitinfo %s\n", name.c_str(), nature, name.c_str());
-    const int status = verdict == Verdict::truncated ? truncated_stream
-                       : verdict == Verdict::broken  ? broken_stream
-                                                     : surplus_stream;
-    return {false, status};
+    struct Refusal {
+        const char* nature;
+        int status;
+    };
+    const Refusal refusal = verdict == Verdict::truncated ? Refusal{"a truncated stream", truncated_stream}
+                            : verdict == Verdict::broken  ? Refusal{"a broken stream", broken_stream}
+                                                          : Refusal{"a stream with surplus bytes", surplus_stream};
+    print_format("error: %s is %s; see kitinfo %s\n", name.c_str(), refusal.nature, name.c_str());
+    return {false, refusal.status};
 }
 
 // Decodes the stream behind the header of `input`, which stands at its first byte, into `temp`.
