@@ -5,10 +5,12 @@
 namespace {
 
 constexpr kit::EncodeCommand drenc{
-    .help = "usage: drenc FILE...\n"
-            "  drenc FILE...    compress each FILE in place into a signed LZSS stream, the shortest without \"Lzs1\"\n"
-            "  drenc --help     show this text\n"
-            "  drenc --version  show the kit's name and version\n"
+    .help = "usage: drenc [--again] FILE...\n"
+            "  drenc FILE...          compress each FILE in place into a signed LZSS stream, the shortest without "
+            "\"Lzs1\"\n"
+            "  drenc --again FILE...  compress each FILE even when it is already such a stream\n"
+            "  drenc --help           show this text\n"
+            "  drenc --version        show the kit's name and version\n"
             "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
             "More in the manual page drenc(1) and in the kit's README.md.\n",
     .form = kit::signed_form,

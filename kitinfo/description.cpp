@@ -19,7 +19,7 @@ std::optional<ContainerReport> container_of(std::span<const std::uint8_t> bytes,
         const auto index = static_cast<unsigned>(container.piece_count++);
         if (depth == Depth::member) continue;
         const auto piece_bytes = bytes.subspan(piece->start, piece->length);
-        container.pieces.push_back({*piece, piece_name(index), test_stream(piece_bytes, StreamKind::signed_stream)});
+        container.pieces.push_back({*piece, piece_name(index), test_stream(piece_bytes, signed_form)});
     }
     return container;
 }
@@ -61,11 +61,11 @@ Description describe(std::span<const std::uint8_t> bytes, Depth depth) {
     const auto first = find_piece(bytes, 0);
     const bool signed_start = first && first->start == 0;
     if (signed_start && first->length == bytes.size()) {
-        description.signed_stream = test_stream(bytes, StreamKind::signed_stream);
+        description.signed_stream = test_stream(bytes, signed_form);
     }
     // A file that begins with the signature or holds a member table is not decoded once more as a stream of
     // the other wrapping: read as an original size, its first bytes may well ask for the whole file.
-    if (!signed_start && !description.archive) description.size_prefixed = clean_size_prefixed_stream(bytes);
+    if (!signed_start && !description.archive) description.size_prefixed = clean_stream(bytes, size_prefixed_form);
     return description;
 }
 

@@ -3,7 +3,7 @@
 #include "join/changed_part.hpp"
 #include "join/joined_result.hpp"
 #include "join/part_file.hpp"
-#include "join/part_stream.hpp"
+#include "stream_form/stream_test.hpp"
 #include "kvcut/listing.hpp"
 #include "kvcut/split.hpp"
 #include "kvjoin/pieces_present.hpp"
@@ -268,7 +268,7 @@ int join(const Options& options) {
         if (read.failure) throw Refusal{name, *read.failure};
         if (read.old_error) throw Refusal{options.container, cannot_read(read.old_error)};
         check.end_piece(index, name);
-        const Verdict verdict = read.changed && tested ? part_verdict(piece_bytes, StreamKind::signed_stream)
+        const Verdict verdict = read.changed && tested ? test_stream(piece_bytes, signed_form).verdict
                                                        : Verdict::clean;
         if (verdict != Verdict::clean) {
             throw Refusal{name, "is not a clean stream (" + std::string(verdict_name(verdict)) +

@@ -46,7 +46,7 @@ struct LzssResult {
 
 // Where the decoding ends once the output has reached the original size.
 enum class LzssStop {
-    GroupEnd,  // the group under way is decoded to its end, as the decompressors have always done
+    GroupEnd,  // the group under way is decoded to its end, as the historical decoder did
     Item,      // right after the item that reaches it: where a stream that is whole and nothing more ends
 };
 

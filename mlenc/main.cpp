@@ -5,10 +5,12 @@
 namespace {
 
 constexpr kit::EncodeCommand mlenc{
-    .help = "usage: mlenc FILE...\n"
-            "  mlenc FILE...    compress each FILE in place into a size-prefixed LZSS stream, the shortest there is\n"
-            "  mlenc --help     show this text\n"
-            "  mlenc --version  show the kit's name and version\n"
+    .help = "usage: mlenc [--again] FILE...\n"
+            "  mlenc FILE...          compress each FILE in place into a size-prefixed LZSS stream, the shortest there "
+            "is\n"
+            "  mlenc --again FILE...  compress each FILE even when it is already such a stream\n"
+            "  mlenc --help           show this text\n"
+            "  mlenc --version        show the kit's name and version\n"
             "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
             "More in the manual page mlenc(1) and in the kit's README.md.\n",
     .form = kit::size_prefixed_form,

@@ -3,7 +3,7 @@
 #include "join/changed_part.hpp"
 #include "join/joined_result.hpp"
 #include "join/part_file.hpp"
-#include "join/part_stream.hpp"
+#include "stream_form/stream_test.hpp"
 #include "mljoin/archive_template.hpp"
 #include "mljoin/member_sources.hpp"
 #include "util/arguments.hpp"
@@ -88,7 +88,7 @@ std::optional<OldPart> old_member(TemplateBytes& from, const ArchiveTemplate& pl
 bool was_clean_stream(const OldPart& old) {
     std::vector<std::uint8_t> bytes;
     if (auto error = read_old_part(old, bytes)) throw ArchiveRefusal{cannot_read(error)};
-    return part_verdict(bytes, StreamKind::size_prefixed) == Verdict::clean;
+    return test_stream(bytes, size_prefixed_form).verdict == Verdict::clean;
 }
 
 // Reads a member's file into the result. One that changed is tested when it was a clean stream in the archive:
@@ -106,7 +106,7 @@ void take_member(PartReader& reader, const Source& source, const std::optional<O
     if (!kept || !read.changed) return;
     if (!was_clean) was_clean = was_clean_stream(*old);
     if (!*was_clean) return;
-    if (const Verdict verdict = part_verdict(bytes, StreamKind::size_prefixed); verdict != Verdict::clean) {
+    if (const Verdict verdict = test_stream(bytes, size_prefixed_form).verdict; verdict != Verdict::clean) {
         throw member_refusal(source.name, "was a clean stream and is not one now (" +
                                               std::string(verdict_name(verdict)) + "); recompress it with mlenc " +
                                               source.path + ", or --as-is " + std::string(source.name) +

@@ -3,6 +3,7 @@
 #include "stream_file/background_sink.hpp"
 #include "stream_file/file_stream.hpp"
 #include "util/arguments.hpp"
+#include "stream_form/stream_test.hpp"
 #include "util/console.hpp"
 #include "util/file.hpp"
 #include "util/named_files.hpp"
@@ -75,36 +76,46 @@ File take_temp_file(const FileStatus& input) {
     return temp;
 }
 
-enum class Outcome { complete, unsigned_file, failed };
+// What the decoding came to: the temporary file is to take the input's place only when it is complete.
+struct Outcome {
+    bool complete;
+    int status;
+};
 
-// Decodes the stream behind the header of `input` into `temp`.
+// A stream that is not clean is refused whole: its output would be short, run past the stated size, or
+// stand for bytes that were never part of a stream.
+Outcome refuse(const std::string& name, Verdict verdict) {
+    struct Refusal {
+        const char* nature;
+        int status;
+    };
+    const Refusal refusal = verdict == Verdict::truncated ? Refusal{"a truncated stream", truncated_stream}
+                            : verdict == Verdict::broken  ? Refusal{"a broken stream", broken_stream}
+                                                          : Refusal{"a stream with surplus bytes", surplus_stream};
+    print_format("error: %s is %s; see kitinfo %s\n", name.c_str(), refusal.nature, name.c_str());
+    return {false, refusal.status};
+}
+
+// Decodes the stream behind the header of `input`, which stands at its first byte, into `temp`.
 Outcome decompress(const DecompressCommand& command, const std::string& name, File& input, File& temp,
-               std::uint32_t compressed_size) {
-    std::array<std::uint8_t, 8> header{};
-    std::span<std::uint8_t> header_bytes(header.data(), command.form.header_length());
-    if (input.read_exact(header_bytes)) {
-        print_format("error: can't read %s\n", name.c_str());
-        return Outcome::failed;
-    }
-    const std::optional<std::uint32_t> original_size = read_original_size(command.form, header_bytes);
-    if (!original_size) return Outcome::unsigned_file;
-    print_size("original", *original_size);
-
+                   std::uint32_t original_size, std::uint32_t compressed_size) {
+    print_size("original", original_size);
     FileSource source(input);
     FileSink plain(temp);
     std::optional<BackgroundSink> background;
-    ByteSink& sink = *original_size >= background_from ? static_cast<ByteSink&>(background.emplace(temp)) : plain;
-    LzssResult result = decode_lzss(source, compressed_size, sink, *original_size, command.form.addressing);
-    if (result.read_error) {
+    ByteSink& sink = original_size >= background_from ? static_cast<ByteSink&>(background.emplace(temp)) : plain;
+    const StreamDecoding decoding = decode_stream(source, command.form, original_size, compressed_size, sink);
+    if (decoding.read_error) {
         print_format("error: can't read %s\n", name.c_str());
-        return Outcome::failed;
+        return {false, cannot_decompress};
     }
-    if (result.write_error) {
+    if (decoding.write_error) {
         print("error: can't write tempfile\n");
-        return Outcome::failed;
+        return {false, cannot_decompress};
     }
+    if (decoding.test.verdict != Verdict::clean) return refuse(name, decoding.test.verdict);
     print("\ncomplete.\n");
-    return Outcome::complete;
+    return {true, decompressed};
 }
 
 // Decompresses one input in place; `expected` is its identity when the run's names were told apart.
@@ -121,16 +132,33 @@ int decompress_file(const DecompressCommand& command, const std::string& name,
         return cannot_open_input;
     }
     print_format("filename: %s\n", name.c_str());
-    if (status.size < command.form.header_length()) {
+    const std::size_t header_length = command.form.header_length();
+    if (status.size < header_length) {
         print_format("error: %s is too short for its header\n", name.c_str());
         return not_a_stream;
     }
-    const std::uint64_t compressed_size = status.size - command.form.header_length();
+    const std::uint64_t compressed_size = status.size - header_length;
     if (compressed_size > std::numeric_limits<std::uint32_t>::max()) {
         print_format("error: %s is too large for 32-bit sizes\n", name.c_str());
         return not_a_stream;
     }
     print_size("compress", compressed_size);
+    std::array<std::uint8_t, 8> header{};
+    const std::span<std::uint8_t> header_bytes(header.data(), header_length);
+    if (input.read_exact(header_bytes)) {
+        print_format("error: can't read %s\n", name.c_str());
+        return cannot_decompress;
+    }
+    // Without its signature nothing is decoded: the file is left as it was, once the temporary file is taken.
+    const std::optional<std::uint32_t> original_size = read_original_size(command.form, header_bytes);
+    // A file that is no stream at all (plain data, a decompressed file edited) mostly states such a size, and
+    // is told so without a byte written.
+    if (original_size && *original_size > largest_reachable_size(compressed_size)) {
+        print_size("original", *original_size);
+        print_format("error: %s states an original size that its stream cannot reach; see kitinfo %s\n",
+                     name.c_str(), name.c_str());
+        return unreachable_size;
+    }
 
     // Up to the record of the temporary file, which a signal in between would leave behind.
     std::optional<SignalsHeld> held(std::in_place);
@@ -142,13 +170,15 @@ int decompress_file(const DecompressCommand& command, const std::string& name,
     }
     RemovedOnSignal guard(temp_file_name, temp_status.identity);
     held.reset();
-    Outcome outcome = decompress(command, name, input, temp, static_cast<std::uint32_t>(compressed_size));
+    const Outcome outcome = original_size ? decompress(command, name, input, temp, *original_size,
+                                                       static_cast<std::uint32_t>(compressed_size))
+                                          : Outcome{false, decompressed};
     // A result whose report is lost would leave the user no way to tell it from the input: it takes the
     // input's place only once the whole report is out.
     const bool reported = flush_console();
-    if (outcome != Outcome::complete || !reported) {
+    if (!outcome.complete || !reported) {
         (void)temp.remove(temp_file_name);
-        if (outcome == Outcome::failed) return cannot_decompress;
+        if (outcome.status != decompressed) return outcome.status;
         return reported ? decompressed : console_failed_status;
     }
     if (replace_input(name, status, input, temp)) {

@@ -25,6 +25,11 @@ enum DecompressStatus : int {
     cannot_decompress = -4,  // a failed read of the input or write of the temporary file
     cannot_replace = -5,
     not_a_stream = -6,  // too short for its header, or too long for 32-bit sizes
+    // A stream that is not clean (see stream_form/stream_test.hpp), left as it was.
+    truncated_stream = -7,
+    broken_stream = -8,
+    surplus_stream = -9,
+    unreachable_size = -10,  // more than any stream of its length can give; told before the temporary file is taken
 };
 
 // The temporary file, in the current directory, that takes the input's place.

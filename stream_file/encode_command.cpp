@@ -4,6 +4,7 @@
 #include "lzss/pattern_automaton.hpp"
 #include "stream_file/file_stream.hpp"
 #include "util/arguments.hpp"
+#include "stream_form/stream_test.hpp"
 #include "util/console.hpp"
 #include "util/named_files.hpp"
 #include "util/os_error.hpp"
@@ -130,7 +131,7 @@ std::optional<ReplacementFile> write_result(const EncodeCommand& command, const 
     return std::nullopt;
 }
 
-// Decodes the new file back through its own descriptor and compares it with the input.
+// Decodes the new file back through its own descriptor: it must test clean and give back the input.
 std::optional<Refusal> check_result(const StreamForm& form, ReplacementFile& result,
                                     std::span<const std::uint8_t> input, const StreamHeader& header,
                                     std::uint64_t stream_size) {
@@ -141,17 +142,21 @@ std::optional<Refusal> check_result(const StreamForm& form, ReplacementFile& res
     if (error) return os_refusal("cannot check the result", error);
     FileSource source(file);
     ComparingSink compare(input);
-    const LzssResult decoded = decode_lzss(source, static_cast<std::uint32_t>(stream_size), compare,
-                                           static_cast<std::uint32_t>(input.size()), form.addressing);
+    const StreamDecoding decoded = decode_stream(source, form, static_cast<std::uint32_t>(input.size()),
+                                                 static_cast<std::uint32_t>(stream_size), compare);
     if (decoded.read_error) return os_refusal("cannot check the result", decoded.read_error);
-    if (!compare.same() || !std::equal(header.span().begin(), header.span().end(), read_header.begin())) {
+    if (decoded.test.verdict != Verdict::clean || !compare.same() ||
+        !std::equal(header.span().begin(), header.span().end(), read_header.begin())) {
         return Refusal{"cannot compress: the result does not decode to the file"};
     }
     return std::nullopt;
 }
 
+// Whether a file that is already a clean stream of the form is compressed once more.
+constexpr OptionRule option_rules[] = {{"--again"}};
+
 // Compresses one file in place; false when it is left as it was.
-bool encode_file(const EncodeCommand& command, const NamedFile& file) {
+bool encode_file(const EncodeCommand& command, const NamedFile& file, bool again) {
     const std::string& name = file.name;
     if (file.error) {
         print_refusal(name, os_refusal("cannot read", file.error));
@@ -179,6 +184,11 @@ bool encode_file(const EncodeCommand& command, const NamedFile& file) {
     // Another file renamed into its name since the names were told apart could be one this run has made.
     if (data.status.identity != status.identity) {
         print_refusal(name, os_refusal("cannot replace", changed_meanwhile()));
+        return false;
+    }
+    // A folder where one member of many was decompressed would otherwise have the others compressed twice.
+    if (!again && clean_stream(data.span(), command.form)) {
+        print_refusal(name, {"already compressed; --again compresses it once more"});
         return false;
     }
     const StreamHeader header = make_header(command.form, static_cast<std::uint32_t>(data.size));
@@ -214,18 +224,19 @@ bool encode_file(const EncodeCommand& command, const NamedFile& file) {
 
 int run_encode(const EncodeCommand& command, std::span<const std::string> args) {
     if (auto answer = answer_help_or_version(args, command.help)) return *answer;
-    std::optional<Arguments> arguments = split_arguments(args);
+    std::optional<Arguments> arguments = split_arguments(args, option_rules);
     if (!arguments || arguments->names.empty()) {
         const std::string_view help(command.help);
         return usage_error(help.substr(0, help.find('\n')));
     }
     int result = 0;
+    const bool again = !arguments->options.empty();
     const std::vector<NamedFile> files = tell_apart(expand_wildcards(std::move(arguments->names)));
     for (const NamedFile& file : files) {
         if (file.earlier) {
             // Compressed twice, it would need two decompressions.
             print_file_line(file.name, "the same file as " + files[*file.earlier].name + ", done once");
-        } else if (!encode_file(command, file)) {
+        } else if (!encode_file(command, file, again)) {
             result = failed_status;
         }
     }

@@ -1,6 +1,5 @@
-#include "stream_file/decompress_command.hpp"
+#include "tests/decompress/decompress_texts.hpp"
 #include "tests/support/literal_stream.hpp"
-#include "tests/support/case.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,30 +8,7 @@
 namespace kit::test {
 namespace {
 
-std::string banner(const std::string& title) { return title + " (" + build_date() + ") - gamedata kit\n"; }
-const std::string mlext_banner = banner("Miralune decompress tool");
-const std::string drext_banner = banner("Korvanth decompress tool");
-
-std::string le32(std::uint32_t value) {
-    return bytes({int(value & 0xFF), int(value >> 8 & 0xFF), int(value >> 16 & 0xFF), int(value >> 24)});
-}
-std::string be32(std::uint32_t value) {
-    return bytes({int(value >> 24), int(value >> 16 & 0xFF), int(value >> 8 & 0xFF), int(value & 0xFF)});
-}
-
-std::string sizes(std::size_t compressed, const std::string& original) {
-    char line[64];
-    std::snprintf(line, sizeof line, "compress size: %zu(0x%04zX)\n", compressed, compressed);
-    return line + original;
-}
-std::string original_line(std::uint32_t size) {
-    char line[64];
-    std::snprintf(line, sizeof line, "original size: %u(0x%04X)\n", size, size);
-    return line;
-}
-
 const std::string text = "Every byte of the user's data, in order.";
-const std::string complete = "\ncomplete.\n";
 
 class Mlext : public testing::TestWithParam<ProgramCase> {};
 TEST_P(Mlext, Run) { check_case("mlext", GetParam()); }
@@ -46,26 +22,19 @@ INSTANTIATE_TEST_SUITE_P(
                     .before = {{"a.bin", le32(40) + literal_stream(text)}},
                     .out = mlext_banner + "filename: a.bin\n" + sizes(45, original_line(40)) + complete,
                     .after = {{"a.bin", text}}},
-        ProgramCase{.name = "GroupRunsPastOriginalSize",
-                    .args = {"a"},
-                    .before = {{"a", le32(1) + bytes({0x01, 0x41, 0, 0, 0, 0})}},
-                    .out = mlext_banner + "filename: a\n" + sizes(6, original_line(1)) + complete,
-                    .after = {{"a", "AAAAAAA"}}},
         ProgramCase{.name = "OriginalSizeZero",
                     .args = {"a"},
-                    .before = {{"a", le32(0) + literal_stream("ignored")}},
-                    .out = mlext_banner + "filename: a\n" + sizes(8, "original size: 0(0x0000)\n") + complete,
+                    .before = {{"a", le32(0)}},
+                    .out = mlext_banner + "filename: a\n" + sizes(0, "original size: 0(0x0000)\n") + complete,
                     .after = {{"a", ""}}},
-        ProgramCase{.name = "HeaderOnly",
-                    .args = {"a"},
-                    .before = {{"a", bytes({0x00, 0x01, 0x00, 0x00})}},
-                    .out = mlext_banner + "filename: a\n" + sizes(0, "original size: 256(0x0100)\n") + complete,
-                    .after = {{"a", ""}}},
+        // The size is shown even where no stream of the file's length can reach it.
         ProgramCase{.name = "HexGrowsPastFourDigits",
                     .args = {"a"},
                     .before = {{"a", le32(74565) + literal_stream("x")}},
-                    .out = mlext_banner + "filename: a\n" + sizes(2, "original size: 74565(0x12345)\n") + complete,
-                    .after = {{"a", "x"}}},
+                    .out = mlext_banner + "filename: a\n" + sizes(2, "original size: 74565(0x12345)\n") +
+                           "error: a states an original size that its stream cannot reach; see kitinfo a\n",
+                    .status = -10,
+                    .after = {{"a", le32(74565) + literal_stream("x")}}},
         ProgramCase{.name = "InputInAnotherDirectory",
                     .args = {"sub/a"},
                     .before = {{"sub/a", le32(40) + literal_stream(text)}},
@@ -160,9 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
                     .after = {{"a", "AAAAA"}}},
         ProgramCase{.name = "BigEndianSize",
                     .args = {"a"},
-                    .before = {{"a", "Lzs1" + bytes({0, 0, 1, 0})}},
-                    .out = drext_banner + "filename: a\n" + sizes(0, "original size: 256(0x0100)\n") + complete,
-                    .after = {{"a", ""}}},
+                    .before = {{"a", "Lzs1" + bytes({0, 0, 1, 0}) + literal_stream(std::string(256, 'x'))}},
+                    .out = drext_banner + "filename: a\n" + sizes(288, "original size: 256(0x0100)\n") + complete,
+                    .after = {{"a", std::string(256, 'x')}}},
         // The fourth byte counts as much as the others.
         ProgramCase{.name = "SignatureDiffersInTheLastByte",
                     .args = {"a"},

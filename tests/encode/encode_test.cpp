@@ -40,8 +40,9 @@ struct Program {
 };
 
 const Program programs[] = {
-    {"mlenc", size_prefixed_form, "usage: mlenc FILE...\n", "size-prefixed LZSS stream, the shortest there is"},
-    {"drenc", signed_form, "usage: drenc FILE...\n", "signed LZSS stream, the shortest without \"Lzs1\""},
+    {"mlenc", size_prefixed_form, "usage: mlenc [--again] FILE...\n",
+     "size-prefixed LZSS stream, the shortest there is"},
+    {"drenc", signed_form, "usage: drenc [--again] FILE...\n", "signed LZSS stream, the shortest without \"Lzs1\""},
 };
 
 std::vector<ProgramCase> cases_of(const Program& program) {
@@ -49,13 +50,24 @@ std::vector<ProgramCase> cases_of(const Program& program) {
     const std::string empty = shortest(program.form, "");
     return {
         {.name = "NoArgument", .out = program.usage, .status = 2},
+        {.name = "OptionWithoutAName", .args = {"--again"}, .out = program.usage, .status = 2},
+        // Only the member that was decompressed is compressed; the others are streams already.
+        {.name = "LeavesWhatIsCompressedAlready",
+         .args = {"a", "b", "c"},
+         .before = {{"a", packed}, {"b", text}, {"c", empty}},
+         .out = "a: already compressed; --again compresses it once more\n" +
+                report("b", text.size(), packed.size()) + "c: already compressed; --again compresses it once more\n",
+         .status = 1,
+         .after = {{"a", packed}, {"b", packed}, {"c", empty}}},
         {.name = "Version", .args = {"--version"}, .out = "gamedata-kit 1.0.0\n"},
         {.name = "HelpTouchesNoFile",
          .args = {"--help"},
          .before = {{"--help", text}},
-         .out = program.usage + "  " + program.name + " FILE...    compress each FILE in place into a " + program.what +
-                "\n  " + program.name + " --help     show this text\n  " + program.name +
-                " --version  show the kit's name and version\n"
+         .out = program.usage + "  " + program.name + " FILE...          compress each FILE in place into a " +
+                program.what + "\n  " + program.name +
+                " --again FILE...  compress each FILE even when it is already such a stream\n  " + program.name +
+                " --help           show this text\n  " + program.name +
+                " --version        show the kit's name and version\n"
                 "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
                 "More in the manual page " + program.name +
                 "(1) and in the kit's README.md.\n",
@@ -135,9 +147,51 @@ bool holds_signature_after_the_start(const std::string& file) {
 // Four literals that a shortest stream would keep in one group.
 const std::string provoking = std::string("Q") + std::string(18, '\0') + "Lzs1R";
 
+class Mlenc : public testing::TestWithParam<ProgramCase> {};
+TEST_P(Mlenc, Run) { check_case("mlenc", GetParam()); }
+
+const std::string packed_text = shortest(size_prefixed_form, text);
+
+INSTANTIATE_TEST_SUITE_P(
+    Encode, Mlenc,
+    testing::Values(
+        ProgramCase{.name = "AgainCompressesAStreamOnceMore",
+                    .args = {"--again", "a", "b"},
+                    .before = {{"a", packed_text}, {"b", text}},
+                    .out = report("a", packed_text.size(), shortest(size_prefixed_form, packed_text).size()) +
+                           report("b", text.size(), packed_text.size()),
+                    .after = {{"a", shortest(size_prefixed_form, packed_text)}, {"b", packed_text}}},
+        ProgramCase{.name = "AgainAfterTheNames",
+                    .args = {"a", "--again"},
+                    .before = {{"a", packed_text}},
+                    .out = report("a", packed_text.size(), shortest(size_prefixed_form, packed_text).size()),
+                    .after = {{"a", shortest(size_prefixed_form, packed_text)}}},
+        // Sector padding belongs to the stream: the file is compressed already.
+        ProgramCase{.name = "PaddedStreamIsCompressedAlready",
+                    .args = {"a"},
+                    .before = {{"a", packed_text + std::string(2048 - packed_text.size(), '\0')}},
+                    .out = "a: already compressed; --again compresses it once more\n",
+                    .status = 1,
+                    .after = {{"a", packed_text + std::string(2048 - packed_text.size(), '\0')}}},
+        // A stream cut short is no stream the decompressor takes: it is compressed as any other data.
+        ProgramCase{.name = "TruncatedStreamIsData",
+                    .args = {"a"},
+                    .before = {{"a", packed_text.substr(0, packed_text.size() - 1)}},
+                    .out = report("a", packed_text.size() - 1,
+                                  shortest(size_prefixed_form, packed_text.substr(0, packed_text.size() - 1)).size()),
+                    .after = {{"a", shortest(size_prefixed_form, packed_text.substr(0, packed_text.size() - 1))}}}),
+    case_name);
+
 INSTANTIATE_TEST_SUITE_P(
     Encode, Drenc,
     testing::Values(
+        // A signed stream begins with the signature, which every stream of it would then hold.
+        ProgramCase{.name = "AgainCannotCompressASignedStream",
+                    .args = {"--again", "a"},
+                    .before = {{"a", shortest(signed_form, text)}},
+                    .out = "a: cannot compress: every stream of it would hold the signature\n",
+                    .status = 1,
+                    .after = {{"a", shortest(signed_form, text)}}},
         // No stream of it keeps the signature out: its four literals share the first group.
         ProgramCase{.name = "RefusesWhatOnlyTheSignatureEncodes",
                     .args = {"s", "t"},

@@ -1,6 +1,7 @@
 // kitinfo's two limits, at them and on either side: sector padding (fewer than 2048 zero bytes that end the file
 // at a multiple of 2048) and the largest original size a size-prefixed stream of its length can reach (144 bytes
 // for each group of 17 stream bytes begun).
+#include "lzss/memory_stream.hpp"
 #include "stream_form/stream_test.hpp"
 #include "tests/kitinfo/fixtures.hpp"
 #include "tests/support/big_file.hpp"
@@ -20,10 +21,10 @@ std::span<const std::uint8_t> as_bytes(const std::string& bytes) {
 
 // A stream of `literals` literals in either wrapping, followed by `zeros` zero bytes: the signed one is
 // 8 + literals + ceil(literals / 8) bytes long, the size-prefixed one 4 fewer.
-std::string literals_then_zeros(StreamKind kind, std::size_t literals, std::size_t zeros) {
+std::string literals_then_zeros(const StreamForm& form, std::size_t literals, std::size_t zeros) {
     const std::string data(literals, 'x');
     const auto size = static_cast<std::uint32_t>(literals);
-    const std::string header = kind == StreamKind::signed_stream ? "Lzs1" + be32(size) : le32(size);
+    const std::string header = form.signature ? "Lzs1" + be32(size) : le32(size);
     return header + literal_stream(data) + std::string(zeros, '\0');
 }
 
@@ -41,7 +42,9 @@ struct PaddingCase {
     friend void PrintTo(const PaddingCase& c, std::ostream* out) { *out << c.name; }
 };
 
-using enum StreamKind;
+constexpr const StreamForm& signed_stream = signed_form;
+constexpr const StreamForm& size_prefixed = size_prefixed_form;
+
 const PaddingCase padding_cases[] = {
     // Signed streams of 2049 bytes (1814 literals), 2048 (1813) and 2047 (1812); a size-prefixed one of 2049 (1817).
     {"MostPaddingThereIs", literals_then_zeros(signed_stream, 1814, 2047), Verdict::clean, 2047},
@@ -61,17 +64,52 @@ class Padding : public testing::TestWithParam<PaddingCase> {};
 
 TEST_P(Padding, EndsTheStreamAtASectorOnlyWhenShorterThanOne) {
     const PaddingCase& c = GetParam();
-    const StreamKind kind = c.bytes.starts_with("Lzs1") ? signed_stream : size_prefixed;
-    const StreamTest test = test_stream(as_bytes(c.bytes), kind);
+    const StreamForm& form = c.bytes.starts_with("Lzs1") ? signed_stream : size_prefixed;
+    const StreamTest test = test_stream(as_bytes(c.bytes), form);
     EXPECT_EQ(verdict_name(test.verdict), std::string(verdict_name(c.verdict)));
     EXPECT_EQ(test.padding, c.padding);
-    if (kind == size_prefixed) {
-        EXPECT_EQ(clean_size_prefixed_stream(as_bytes(c.bytes)).has_value(), c.verdict == Verdict::clean);
-    }
+    EXPECT_EQ(clean_stream(as_bytes(c.bytes), form).has_value(), c.verdict == Verdict::clean);
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, Padding, testing::ValuesIn(padding_cases),
                          [](const testing::TestParamInfo<PaddingCase>& param) { return std::string(param.param.name); });
+
+// Read in pieces, as the decompressors read a file, the stream is judged as it is in memory: the decoder reads
+// ahead of what it takes, and padding may lie in any piece.
+TEST_P(Padding, IsJudgedAlikeWhateverTheReadsHandOut) {
+    const PaddingCase& c = GetParam();
+    const StreamForm& form = c.bytes.starts_with("Lzs1") ? signed_stream : size_prefixed;
+    const std::span<const std::uint8_t> stream = as_bytes(c.bytes).subspan(form.header_length());
+    const StreamTest whole = test_stream(as_bytes(c.bytes), form);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{17}, std::size_t{2047}}) {
+        MemorySource source(stream, piece);
+        MemorySink sink;
+        const StreamDecoding decoding =
+            decode_stream(source, form, whole.original_size, static_cast<std::uint32_t>(stream.size()), sink);
+        EXPECT_FALSE(decoding.read_error) << piece;
+        EXPECT_EQ(verdict_name(decoding.test.verdict), std::string(verdict_name(c.verdict))) << piece;
+        EXPECT_EQ(decoding.test.padding, c.padding) << piece;
+        // Padding is read to its end; bytes that cannot be padding are not.
+        if (c.verdict == Verdict::clean) {
+            EXPECT_EQ(source.left(), 0u) << piece;
+            EXPECT_EQ(sink.bytes().size(), whole.original_size) << piece;
+        }
+    }
+}
+
+// Behind a stream longer than the decoder's blocks of 64 KiB: 8 + 72000 + 9000 bytes, 1136 past a sector.
+TEST(Limits, PaddingBehindALongStream) {
+    const std::string stream = literals_then_zeros(signed_stream, 72000, 0);
+    ASSERT_EQ(stream.size() % sector_size, 1136u);
+    const std::string padded = stream + std::string(sector_size - 1136, '\0');
+    const StreamTest test = test_stream(as_bytes(padded), signed_stream);
+    EXPECT_EQ(test.verdict, Verdict::clean);
+    EXPECT_EQ(test.padding, 912u);
+    std::string marked = padded;
+    marked[stream.size() + 500] = 1;
+    EXPECT_EQ(test_stream(as_bytes(marked), signed_stream).verdict, Verdict::surplus);
+    EXPECT_EQ(test_stream(as_bytes(padded.substr(0, padded.size() - 1)), signed_stream).verdict, Verdict::surplus);
+}
 
 // Size-prefixed: `groups` groups of eight references of 18 zero bytes from the zeroed history, the last
 // reference `last` bytes long; then, with `part`, one more group of a single reference of 18.
@@ -108,7 +146,7 @@ class OriginalSize : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(OriginalSize, IsReachableByTheStreamsLength) {
     const SizeCase& c = GetParam();
-    const std::optional<StreamTest> test = clean_size_prefixed_stream(as_bytes(c.bytes));
+    const std::optional<StreamTest> test = clean_stream(as_bytes(c.bytes), size_prefixed_form);
     ASSERT_EQ(test.has_value(), c.clean);
     if (test) {
         EXPECT_EQ(test->original_size, load_size(c.bytes));

@@ -88,14 +88,16 @@ KitProgram decompressor(const std::string& name, const std::string& form, const 
 // mlenc or drenc, which compresses a file in place into the form its usage calls `form`: here `text` into `stream`.
 KitProgram encoder(const std::string& name, const std::string& form, const std::string& stream) {
     return {.name = name,
-            .help = usage(name, "FILE...", "compress each FILE in place into " + form),
+            .help = help(name, {"[--again] FILE..."},
+                         {{"FILE...", "compress each FILE in place into " + form},
+                          {"--again FILE...", "compress each FILE even when it is already such a stream"}}),
             .args = {"a"},
             .before = {{"a", text}},
             .out = "a: 24 -> " + std::to_string(stream.size()) + "\n",
             .after = {{"a", stream}},
             .input = "a",
             .temporary = ".kit-",
-            .usage = "usage: " + name + " FILE...\n",
+            .usage = "usage: " + name + " [--again] FILE...\n",
             .usage_status = 2,
             .report_lost_status = 1,
             .write_fails = Outcome{"a: cannot write the result: File too large\n", 1, {{"a", text}}},
@@ -103,6 +105,7 @@ KitProgram encoder(const std::string& name, const std::string& form, const std::
             .input_is_pipe = {cannot_read_a, 1, {}},
             .replaced_held = Outcome{"a: cannot read: in use by another run\n", 1, {{"a", text}}}};
 }
+
 
 std::vector<KitProgram> make_programs() {
     const std::string kitinfo_report = "a: size-prefixed stream, original size 24, compressed size 10: clean\n"
