@@ -1,8 +1,10 @@
 # kit_library(NAME SOURCES...): the logic of a program, or a part shared by
 # several, as a library that the programs, the tests and the fuzzers link.
+# Its headers are included by their folder's name ("kvcut/split.hpp"), from
+# the folder that holds it: lib/ or programs/.
 function(kit_library name)
   add_library(${name} STATIC ${ARGN})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)
   target_link_libraries(${name} PUBLIC kitutil)
 endfunction()
 
