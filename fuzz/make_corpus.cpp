@@ -200,6 +200,31 @@ void kitinfo_seeds(const std::filesystem::path& root) {
     corpus.add("cut_item", text("Lzs1") + be32(100) + Bytes{0x01, 'A', 0x00});
 }
 
+// kitunpack's manifests: a container's, an archive's with a part of a substitute name and a previous source, and
+// one of a schema newer than the reader's.
+void manifest_seeds(const std::filesystem::path& root) {
+    Corpus corpus(root, "manifest_reader_fuzzer");
+    const std::string checksum = "\"0123456789abcdef0123456789abcdef\"";
+    const auto part = [&](const std::string& file, const std::string& form, int offset, int length) {
+        return "{\"name_bytes\": \"41\", \"file\": \"" + file + "\", \"form\": \"" + form +
+               "\", \"offset\": " + std::to_string(offset) + ", \"length\": " + std::to_string(length) +
+               ", \"stored_checksum\": " + checksum + ", \"padding\": 0, \"pad_to\": 1, \"decoded_size\": " +
+               std::to_string(length) + ", \"decoded_checksum\": " + checksum + "}";
+    };
+    const auto manifest = [&](int schema, const std::string& form, const std::string& extra,
+                              const std::string& parts) {
+        return text("{\"schema\": " + std::to_string(schema) + ", \"kit\": \"gamedata-kit 1.0.0\", " +
+                    "\"source\": {\"size\": 100, \"checksum\": " + checksum + ", \"name_bytes\": \"41\"}, " +
+                    extra + "\"form\": \"" + form + "\", \"parts\": [" + parts + "]}");
+    };
+    corpus.add("container", manifest(1, "container", "",
+                                      part("BGM00.ZMD", "raw", 16, 40) + ", " + part("BGM01.ZMD", "raw", 56, 44)));
+    corpus.add("archive", manifest(1, "table-archive",
+                                   "\"previous_source\": {\"size\": 90, \"checksum\": " + checksum + "}, ",
+                                   part("A.BIN", "raw", 48, 10) + ", " + part("A~2.BIN", "raw", 58, 0)));
+    corpus.add("newer_schema", manifest(2, "signed-stream", "", part("X", "raw", 0, 100)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -215,5 +240,6 @@ int main(int argc, char** argv) {
     template_seeds(root);
     utf8_seeds(root);
     kitinfo_seeds(root);
+    manifest_seeds(root);
     return 0;
 }
