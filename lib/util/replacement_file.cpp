@@ -1,28 +1,12 @@
 #include "util/replacement_file.hpp"
 
+#include "util/hidden_name.hpp"
+
 #include <random>
 #include <utility>
 
 namespace kit {
 namespace {
-
-// The folder part of `path`, separator included; empty for a name in the current directory.
-std::string folder_of(const std::string& path) {
-#ifdef _WIN32
-    const std::size_t end = path.find_last_of("/\\:");
-#else
-    const std::size_t end = path.rfind('/');
-#endif
-    return end == std::string::npos ? std::string() : path.substr(0, end + 1);
-}
-
-// A short hidden name without the target's extension, so that no wildcard over the user's files takes it in.
-std::string unique_name(std::mt19937& random) {
-    constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string name = ".kit-";
-    for (int i = 0; i < 6; ++i) name += letters[random() % (sizeof letters - 1)];
-    return name;
-}
 
 // Whether `path` still names the file as it was read, changed_meanwhile() when not; then lets go of the file held
 // where it would stop the replacement that follows at once.
@@ -45,7 +29,7 @@ ReplacementFile ReplacementFile::create_beside(const std::string& target, std::e
     // Up to the constructor's record of the new file, which the return makes before this ends.
     const SignalsHeld held;
     for (int attempt = 0;; ++attempt) {
-        std::string path = folder + unique_name(random);
+        std::string path = folder + hidden_name(random);
         File file = File::create_new(path, error, access);
         if (error != std::errc::file_exists || attempt == 99) return {target, std::move(path), std::move(file)};
     }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <random>
+#include <string>
+
+namespace kit {
+
+// The folder part of `path`, separator included; empty for a name in the current directory.
+[[nodiscard]] std::string folder_of(const std::string& path);
+
+// A short hidden name, ".kit-" and six letters or digits, without the target's extension, so that no wildcard
+// over the user's files takes in what a run makes under it before the result takes its own name.
+[[nodiscard]] std::string hidden_name(std::mt19937& random);
+
+}  // namespace kit

@@ -1,0 +1,180 @@
+#include "kitunpack/kitunpack_command.hpp"
+
+#include "kitinfo/text_report.hpp"
+#include "kitunpack/part_file.hpp"
+#include "kitunpack/unpacked_folder.hpp"
+#include "manifest/manifest_json.hpp"
+#include "manifest/part_file_name.hpp"
+#include "util/arguments.hpp"
+#include "util/console.hpp"
+#include "util/hidden_name.hpp"
+#include "util/named_files.hpp"
+#include "util/os_error.hpp"
+#include "util/program_options.hpp"
+#include "util/read_file.hpp"
+#include "util/result_file.hpp"
+
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace kit {
+namespace {
+
+constexpr std::string_view usage_line = "usage: kitunpack [--into DIR] FILE...";
+constexpr std::string_view help =
+    "usage: kitunpack [--into DIR] FILE...\n"
+    "  kitunpack FILE...           take each FILE apart into the new folder FILE.d: its parts decoded, and a manifest\n"
+    "  kitunpack --into DIR FILE   take FILE apart into the new folder DIR\n"
+    "  kitunpack --help            show this text\n"
+    "  kitunpack --version         show the kit's name and version\n"
+    "A FILE is a container, a table archive or a stream, as kitinfo tells them; kitrepack puts the folder back.\n"
+    "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
+    "More in the manual page kitunpack(1) and in the kit's README.md.\n";
+
+struct Options {
+    std::optional<std::string> into;
+    std::vector<std::string> files;
+};
+
+constexpr OptionRule option_rules[] = {{"--into", true}};
+
+std::optional<Options> parse_options(std::span<const std::string> args) {
+    auto arguments = split_arguments(args, option_rules);
+    if (!arguments || arguments->names.empty() || arguments->options.size() > 1) return std::nullopt;
+    Options options;
+    if (!arguments->options.empty()) options.into = arguments->options.front().value;
+    options.files = expand_wildcards(std::move(arguments->names));
+    // One folder can hold one file's parts.
+    if (options.into && options.files.size() > 1) return std::nullopt;
+    return options;
+}
+
+int refuse(const std::string& name, std::string_view text) {
+    print_file_line(name, text);
+    return failed_status;
+}
+
+std::string counted(std::size_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string_view part_kind(SourceForm form) {
+    switch (form) {
+    case SourceForm::container: return "piece";
+    case SourceForm::table_archive: return "member";
+    case SourceForm::signed_stream:
+    case SourceForm::size_prefixed_stream: break;
+    }
+    return "stream";
+}
+
+// The part's own name when the folder takes it, else the first substitute it takes: the folder's file system
+// compares the names, as it will when the files are opened again.
+File create_part_file(UnpackedFolder& folder, const std::string& name, std::string& file_name,
+                      std::error_code& error) {
+    if (is_part_file_name(name)) {
+        File file = folder.create(name, error);
+        // Any failure of the name itself (one the file system refuses, say) leaves the substitutes to try.
+        if (!error) {
+            file_name = name;
+            return file;
+        }
+    }
+    for (unsigned number = 2;; ++number) {
+        file_name = substitute_file_name(name, number);
+        File file = folder.create(file_name, error);
+        if (error != std::errc::file_exists || number == 9999) return file;
+    }
+}
+
+// Writes the folder of the parts of the source read into `data` (and still `held`) under a hidden name, and gives
+// it the name `target`; the lines to report go to `lines`. The failure's text, or nothing.
+std::optional<std::string> write_folder(const std::string& target, const std::string& source_name,
+                                        const FileData& data, const SourceParts& parts, const File& held,
+                                        std::vector<std::string>& lines) {
+    std::error_code error;
+    UnpackedFolder folder = UnpackedFolder::make_beside(target, error);
+    if (error) return result_failure_text(error);
+    // The manifest's name is taken first, so that no part can take it; it is written last.
+    File manifest_file = folder.create(std::string(manifest_file_name), error);
+    if (error) return result_failure_text(error);
+    Manifest manifest{.kit = KIT_NAME_AND_VERSION, .source_name = source_name,
+                      .source = {data.size, checksum_of(data.span())}, .previous_source = std::nullopt,
+                      .form = parts.form, .parts = {}};
+    std::size_t decoded = 0;
+    for (const SourcePart& part : parts.parts) {
+        ManifestPart record;
+        File file = create_part_file(folder, part.name, record.file, error);
+        if (!error) error = write_part(part, data.span(), file, record);
+        if (!error) error = UnpackedFolder::finish_file(file);
+        if (error) return result_failure_text(error);
+        if (record.file != part.name) {
+            lines.push_back(std::string(part_kind(parts.form)) + " " + shown_name(part.name) + " is in the file " +
+                            record.file);
+        }
+        if (part.form != PartForm::raw) ++decoded;
+        manifest.parts.push_back(std::move(record));
+    }
+    const std::string json = manifest_json(manifest);
+    error = manifest_file.write_all({reinterpret_cast<const std::uint8_t*>(json.data()), json.size()});
+    if (!error) error = UnpackedFolder::finish_file(manifest_file);
+    if (error) return result_failure_text(error);
+    // A source changed while it was read would not be the one the manifest describes.
+    FileStatus now;
+    if ((error = held.status(now)) || !unchanged_since(data.status, now)) {
+        return "cannot read: " + os_error_text(error ? error : changed_meanwhile());
+    }
+    if ((error = folder.publish())) return result_failure_text(error);
+    lines.push_back("unpacked into " + target + ": " + counted(parts.parts.size(), "part", "parts") + ", " +
+                    std::to_string(decoded) + " decoded");
+    return std::nullopt;
+}
+
+int unpack_file(const NamedFile& named, std::span<const NamedFile> files, const std::optional<std::string>& into) {
+    const std::string& name = named.name;
+    if (named.error) return refuse(name, "cannot read: " + os_error_text(named.error));
+    if (!named.status.regular) return refuse(name, "not a plain file");
+    if (named.earlier) {
+        print_file_line(name, "the same file as " + files[*named.earlier].name + ", unpacked once");
+        return 0;
+    }
+    const std::string target = into ? *into : name + ".d";
+    FileStatus existing;
+    if (!path_status(target, existing)) {
+        return refuse(name, target + " exists already; kitunpack makes only a new folder, never writes into one");
+    }
+    FileData data;
+    File held;
+    if (auto error = read_file(name, std::numeric_limits<std::uint32_t>::max(), data, &held)) {
+        return refuse(name, "cannot read: " + os_error_text(error));
+    }
+    if (!unchanged_since(named.status, data.status)) {
+        return refuse(name, "cannot read: " + os_error_text(changed_meanwhile()));
+    }
+    const std::string source_name = name.substr(folder_of(name).size());
+    const SourcePartsRead parts = source_parts(describe(data.span()), data.span(), source_name);
+    if (!parts.parts) return refuse(name, parts.refusal);
+    std::vector<std::string> lines;
+    if (auto failure = write_folder(target, source_name, data, *parts.parts, held, lines)) {
+        return refuse(target, *failure);
+    }
+    for (const std::string& line : lines) print_file_line(name, line);
+    return 0;
+}
+
+}  // namespace
+
+int run_kitunpack(std::span<const std::string> args) {
+    if (auto answer = answer_help_or_version(args, help)) return *answer;
+    const std::optional<Options> options = parse_options(args);
+    if (!options) return usage_error(usage_line);
+    int status = 0;
+    const std::vector<NamedFile> files = tell_apart(options->files);
+    for (const NamedFile& file : files) {
+        if (unpack_file(file, files, options->into) != 0) status = failed_status;
+    }
+    return status;
+}
+
+}  // namespace kit
