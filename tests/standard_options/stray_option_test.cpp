@@ -81,6 +81,7 @@ std::string renamed_report(const std::string& out, const std::string& name, cons
 std::vector<StrayCase> reached() {
     std::vector<StrayCase> cases;
     for (const KitProgram& program : kit_programs()) {
+        if (program.names_results_after_input) continue;
         const std::string name = named_file(program);
         struct Form {
             std::string file;

@@ -1,5 +1,6 @@
 #include "tests/support/programs.hpp"
 
+#include "manifest/manifest_json.hpp"
 #include "tests/support/os_text.hpp"
 #include "tests/support/program_texts.hpp"
 
@@ -106,6 +107,24 @@ KitProgram encoder(const std::string& name, const std::string& form, const std::
             .replaced_held = Outcome{"a: cannot read: in use by another run\n", 1, {{"a", text}}}};
 }
 
+
+std::span<const std::uint8_t> span_of(const std::string& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+}
+
+// The manifest of the folder kitunpack makes of the file `a` that holds `size_prefixed`.
+std::string unpacked_manifest() {
+    const auto length = static_cast<std::uint32_t>(size_prefixed.size());
+    const Manifest manifest{
+        .kit = "gamedata-kit 1.0.0",
+        .source_name = "a",
+        .source = {length, checksum_of(span_of(size_prefixed))},
+        .previous_source = std::nullopt,
+        .form = SourceForm::size_prefixed_stream,
+        .parts = {{"a", "a", PartForm::size_prefixed_stream, 0, length, checksum_of(span_of(size_prefixed)), 0, 1,
+                   static_cast<std::uint32_t>(text.size()), checksum_of(span_of(text))}}};
+    return manifest_json(manifest);
+}
 
 std::vector<KitProgram> make_programs() {
     const std::string kitinfo_report = "a: size-prefixed stream, original size 24, compressed size 10: clean\n"
@@ -264,6 +283,27 @@ std::vector<KitProgram> make_programs() {
          .input_is_directory = {cannot_read_a, 2, {{"a/", ""}}},
          .input_is_pipe = {cannot_read_a, 2, {}},
          .replaced_held = std::nullopt},
+        {.name = "kitunpack",
+         .help = help("kitunpack", {"[--into DIR] FILE..."},
+                      {{"FILE...", "take each FILE apart into the new folder FILE.d: its parts decoded, and a manifest"},
+                       {"--into DIR FILE", "take FILE apart into the new folder DIR"}},
+                      {"A FILE is a container, a table archive or a stream, as kitinfo tells them; kitrepack puts the "
+                       "folder back."}),
+         .args = {"a"},
+         .before = {{"a", size_prefixed}},
+         .out = "a: unpacked into a.d: 1 part, 1 decoded\n",
+         .after = {{"a", size_prefixed}, {"a.d/", ""}, {"a.d/a", text}, {"a.d/kit-manifest.json", unpacked_manifest()}},
+         .input = "a",
+         .temporary = "",
+         .usage = "usage: kitunpack [--into DIR] FILE...\n",
+         .usage_status = 2,
+         .report_lost_status = 1,
+         // The manifest, the largest file, is written last: the folder and every part go with it.
+         .write_fails = Outcome{"a.d: cannot write: File too large\n", 1, {{"a", size_prefixed}}},
+         .input_is_directory = {"a: not a plain file\n", 1, {{"a/", ""}}},
+         .input_is_pipe = {"a: not a plain file\n", 1, {}},
+         .replaced_held = std::nullopt,
+         .names_results_after_input = true},
     };
 }
 

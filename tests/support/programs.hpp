@@ -49,6 +49,10 @@ struct KitProgram {
     // nothing.
     std::optional<Outcome> replaced_held;
 
+    // What it makes is named after its input (kitunpack's FILE.d and the manifest that names FILE): a suite that
+    // renames the input cannot follow it, and the program's own tests reach such files.
+    bool names_results_after_input = false;
+
     [[nodiscard]] bool replaces() const { return !temporary.empty(); }
 };
 

@@ -1,0 +1,231 @@
+#include "tests/kitunpack/unpacked_folder.hpp"
+#include "tests/support/case.hpp"
+#include "tests/support/literal_stream.hpp"
+#include "tests/support/os_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kit::test {
+namespace {
+
+const std::string usage = "usage: kitunpack [--into DIR] FILE...\n";
+
+FileTree with_folder(FileTree tree, const std::string& folder, const ExpectedSource& source) {
+    tree.merge(expected_folder(folder, source));
+    return tree;
+}
+
+// A container behind a prefix of its own: a clean piece, one padded to a sector and one that is no clean stream.
+const ExpectedSource container{SourceForm::container,
+                               "ALL_ZMD.DAT",
+                               std::string("ZMD BANK\0\0\0\3", 12),
+                               {signed_part("BGM00.ZMD", game_text(300)),
+                                padded(signed_part("BGM01.ZMD", game_text(1000))),
+                                raw_part("BGM02.ZMD", "Lzs1" + be32(100) + literal_stream("cut"))},
+                               ""};
+
+// Every kind of member: streams of both forms and plain ones, names that come twice or differ only in case, an
+// empty member, names of 12 bytes, not ASCII and not UTF-8; a gap after the table and a tail.
+ExpectedPart case_twin() {
+#ifdef _WIN32
+    return raw_part("A.BIN", "PLAIN", "A~2.BIN");
+#else
+    return raw_part("A.BIN", "PLAIN");
+#endif
+}
+const ExpectedSource archive = archive_source(
+    "SCRIPT.ARC",
+    {size_prefixed_part("SCENE00.LZ", game_text(500)), signed_part("VOICE.ZMD", game_text(200)),
+     raw_part("a.bin", "plain"), case_twin(), raw_part("a.bin", "again", "a~2.bin"), raw_part("EMPTY", ""),
+     raw_part("TWELVEBYTES1", "12"), raw_part("\xE6\x9B\xB2.txt", "utf8"), raw_part("bad\xFF", "x", "bad_~2")},
+    "GAP!", "TAIL");
+std::string archive_lines() {
+    std::string lines;
+#ifdef _WIN32
+    lines += "SCRIPT.ARC: member A.BIN is in the file A~2.BIN\n";
+#endif
+    return lines + "SCRIPT.ARC: member a.bin is in the file a~2.bin\n" +
+           "SCRIPT.ARC: member bad\xFF is in the file bad_~2\n" +
+           "SCRIPT.ARC: unpacked into SCRIPT.ARC.d: 9 parts, 2 decoded\n";
+}
+
+const ExpectedSource signed_file{SourceForm::signed_stream, "BGM07.ZMD", "",
+                                 {signed_part("BGM07.ZMD", game_text(700))}, ""};
+// A stream file of the manifest's name, which its one part cannot take.
+const ExpectedSource manifest_named{SourceForm::signed_stream, "kit-manifest.json", "",
+                                    {signed_part("kit-manifest.json", "{}", "kit-manifest~2.json")}, ""};
+const ExpectedSource size_prefixed_file{SourceForm::size_prefixed_stream, "SCENE.LZ", "",
+                                        {padded(size_prefixed_part("SCENE.LZ", game_text(900)))}, ""};
+
+// 101 pieces, the last one BGM100.ZMD.
+ExpectedSource many_pieces() {
+    ExpectedSource source{SourceForm::container, "ALL_ZMD.DAT", "", {}, ""};
+    for (unsigned index = 0; index < 101; ++index) {
+        const std::string name = (index < 10 ? "BGM0" : "BGM") + std::to_string(index) + ".ZMD";
+        source.parts.push_back(signed_part(name, "piece " + std::to_string(index)));
+    }
+    return source;
+}
+
+const std::string unknown = "RIFF....WAVEfmt no stream of the kit";
+const std::string truncated = "Lzs1" + be32(100) + literal_stream("short");
+// A member that starts inside the table, which a rebuild could not keep there.
+const std::string member_in_table = entry("IN.TBL", 8) + terminator(40) + std::string(8, 'x');
+
+class Kitunpack : public testing::TestWithParam<ProgramCase> {};
+
+TEST_P(Kitunpack, Runs) { check_case("kitunpack", GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, Kitunpack,
+    testing::Values(
+        ProgramCase{.name = "container_with_prefix_padding_and_raw_piece",
+                    .args = {"ALL_ZMD.DAT"},
+                    .before = {{"ALL_ZMD.DAT", container.bytes()}},
+                    .out = "ALL_ZMD.DAT: unpacked into ALL_ZMD.DAT.d: 3 parts, 2 decoded\n",
+                    .after = with_folder({{"ALL_ZMD.DAT", container.bytes()}}, "ALL_ZMD.DAT.d", container)},
+        ProgramCase{.name = "archive_of_every_kind_of_member",
+                    .args = {"SCRIPT.ARC"},
+                    .before = {{"SCRIPT.ARC", archive.bytes()}},
+                    .out = archive_lines(),
+                    .after = with_folder({{"SCRIPT.ARC", archive.bytes()}}, "SCRIPT.ARC.d", archive)},
+        ProgramCase{.name = "signed_stream_file",
+                    .args = {"BGM07.ZMD"},
+                    .before = {{"BGM07.ZMD", signed_file.bytes()}},
+                    .out = "BGM07.ZMD: unpacked into BGM07.ZMD.d: 1 part, 1 decoded\n",
+                    .after = with_folder({{"BGM07.ZMD", signed_file.bytes()}}, "BGM07.ZMD.d", signed_file)},
+        ProgramCase{.name = "stream_file_of_the_manifests_name",
+                    .args = {"kit-manifest.json"},
+                    .before = {{"kit-manifest.json", manifest_named.bytes()}},
+                    .out = "kit-manifest.json: stream kit-manifest.json is in the file kit-manifest~2.json\n"
+                           "kit-manifest.json: unpacked into kit-manifest.json.d: 1 part, 1 decoded\n",
+                    .after = with_folder({{"kit-manifest.json", manifest_named.bytes()}}, "kit-manifest.json.d",
+                                         manifest_named)},
+        ProgramCase{.name = "padded_size_prefixed_stream_file_into_a_folder_named",
+                    .args = {"--into", "out", "SCENE.LZ"},
+                    .before = {{"SCENE.LZ", size_prefixed_file.bytes()}},
+                    .out = "SCENE.LZ: unpacked into out: 1 part, 1 decoded\n",
+                    .after = with_folder({{"SCENE.LZ", size_prefixed_file.bytes()}}, "out", size_prefixed_file)},
+        ProgramCase{.name = "a_hundred_and_one_pieces",
+                    .args = {"ALL_ZMD.DAT"},
+                    .before = {{"ALL_ZMD.DAT", many_pieces().bytes()}},
+                    .out = "ALL_ZMD.DAT: unpacked into ALL_ZMD.DAT.d: 101 parts, 101 decoded\n",
+                    .after = with_folder({{"ALL_ZMD.DAT", many_pieces().bytes()}}, "ALL_ZMD.DAT.d", many_pieces())},
+        ProgramCase{.name = "a_file_in_another_folder_gets_its_folder_beside_it",
+                    .args = {"data/BGM07.ZMD"},
+                    .before = {{"data/BGM07.ZMD", signed_file.bytes()}},
+                    .out = "data/BGM07.ZMD: unpacked into data/BGM07.ZMD.d: 1 part, 1 decoded\n",
+                    .after = with_folder({{"data/", ""}, {"data/BGM07.ZMD", signed_file.bytes()}}, "data/BGM07.ZMD.d",
+                                         signed_file)}),
+    case_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, Kitunpack,
+    testing::Values(
+        ProgramCase{.name = "unknown_file",
+                    .args = {"WAVE.DLT"},
+                    .before = {{"WAVE.DLT", unknown}},
+                    .out = "WAVE.DLT: is no container, table archive or stream that the kit knows (see kitinfo); "
+                           "nothing was unpacked\n",
+                    .status = 1,
+                    .after = {{"WAVE.DLT", unknown}}},
+        ProgramCase{.name = "stream_not_clean",
+                    .args = {"BGM00.ZMD"},
+                    .before = {{"BGM00.ZMD", truncated}},
+                    .out = "BGM00.ZMD: is a stream that is not clean (truncated), so it cannot be decoded exactly; "
+                           "nothing was unpacked\n",
+                    .status = 1,
+                    .after = {{"BGM00.ZMD", truncated}}},
+        ProgramCase{.name = "member_inside_the_table",
+                    .args = {"IN.ARC"},
+                    .before = {{"IN.ARC", member_in_table}},
+                    .out = "IN.ARC: is a table archive whose first member starts inside its table, which mljoin "
+                           "cannot rebuild; nothing was unpacked\n",
+                    .status = 1,
+                    .after = {{"IN.ARC", member_in_table}}},
+        ProgramCase{.name = "folder_exists_already",
+                    .args = {"BGM07.ZMD"},
+                    .before = {{"BGM07.ZMD", signed_file.bytes()}, {"BGM07.ZMD.d/mine", "keep"}},
+                    .out = "BGM07.ZMD: BGM07.ZMD.d exists already; kitunpack makes only a new folder, never writes "
+                           "into one\n",
+                    .status = 1,
+                    .after = {{"BGM07.ZMD", signed_file.bytes()}, {"BGM07.ZMD.d/", ""}, {"BGM07.ZMD.d/mine", "keep"}}},
+        ProgramCase{.name = "a_file_that_exists_in_the_way",
+                    .args = {"--into", "taken", "BGM07.ZMD"},
+                    .before = {{"BGM07.ZMD", signed_file.bytes()}, {"taken", "file"}},
+                    .out = "BGM07.ZMD: taken exists already; kitunpack makes only a new folder, never writes into "
+                           "one\n",
+                    .status = 1,
+                    .after = {{"BGM07.ZMD", signed_file.bytes()}, {"taken", "file"}}},
+        ProgramCase{.name = "folder_given_as_file",
+                    .args = {"dir"},
+                    .before = {{"dir/x", "x"}},
+                    .out = "dir: not a plain file\n",
+                    .status = 1,
+                    .after = {{"dir/", ""}, {"dir/x", "x"}}},
+        ProgramCase{.name = "missing_file_and_the_next_unpacked",
+                    .args = {"gone", "BGM07.ZMD"},
+                    .before = {{"BGM07.ZMD", signed_file.bytes()}},
+                    .out = "gone: cannot read: " + file_not_found_text() +
+                           "\nBGM07.ZMD: unpacked into BGM07.ZMD.d: 1 part, 1 decoded\n",
+                    .status = 1,
+                    .after = with_folder({{"BGM07.ZMD", signed_file.bytes()}}, "BGM07.ZMD.d", signed_file)},
+        ProgramCase{.name = "same_file_twice_is_unpacked_once",
+                    .args = {"BGM07.ZMD", "./BGM07.ZMD"},
+                    .before = {{"BGM07.ZMD", signed_file.bytes()}},
+                    .out = "BGM07.ZMD: unpacked into BGM07.ZMD.d: 1 part, 1 decoded\n"
+                           "./BGM07.ZMD: the same file as BGM07.ZMD, unpacked once\n",
+                    .after = with_folder({{"BGM07.ZMD", signed_file.bytes()}}, "BGM07.ZMD.d", signed_file)}),
+    case_name);
+
+// A file whose name begins with '-', reached by its path or after "--", gets a folder of its name.
+const ExpectedSource dash_named{SourceForm::signed_stream, "-x", "", {signed_part("-x", "dash")}, ""};
+const ExpectedSource help_named{SourceForm::signed_stream, "--help", "", {signed_part("--help", "help")}, ""};
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, Kitunpack,
+    testing::Values(ProgramCase{.name = "by_its_path",
+                                .args = {"./-x"},
+                                .before = {{"-x", dash_named.bytes()}},
+                                .out = "./-x: unpacked into ./-x.d: 1 part, 1 decoded\n",
+                                .after = with_folder({{"-x", dash_named.bytes()}}, "-x.d", dash_named)},
+                    ProgramCase{.name = "after_the_end_of_options",
+                                .args = {"--", "-x"},
+                                .before = {{"-x", dash_named.bytes()}},
+                                .out = "-x: unpacked into -x.d: 1 part, 1 decoded\n",
+                                .after = with_folder({{"-x", dash_named.bytes()}}, "-x.d", dash_named)},
+                    ProgramCase{.name = "named_help_after_the_end_of_options",
+                                .args = {"--", "--help"},
+                                .before = {{"--help", help_named.bytes()}},
+                                .out = "--help: unpacked into --help.d: 1 part, 1 decoded\n",
+                                .after = with_folder({{"--help", help_named.bytes()}}, "--help.d", help_named)}),
+    case_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    Usage, Kitunpack,
+    testing::Values(ProgramCase{.name = "no_file", .args = {}, .out = usage, .status = 2},
+                    ProgramCase{.name = "one_folder_for_two_files",
+                                .args = {"--into", "out", "a", "b"},
+                                .before = {{"a", "a"}, {"b", "b"}},
+                                .out = usage,
+                                .status = 2,
+                                .after = {{"a", "a"}, {"b", "b"}}},
+                    ProgramCase{.name = "into_twice",
+                                .args = {"--into", "x", "--into", "y", "a"},
+                                .before = {{"a", "a"}},
+                                .out = usage,
+                                .status = 2,
+                                .after = {{"a", "a"}}},
+                    ProgramCase{.name = "unknown_option",
+                                .args = {"-x", "a"},
+                                .before = {{"a", "a"}},
+                                .out = usage,
+                                .status = 2,
+                                .after = {{"a", "a"}}}),
+    case_name);
+
+}  // namespace
+}  // namespace kit::test
