@@ -220,7 +220,7 @@ void manifest_seeds(const std::filesystem::path& root) {
     corpus.add("container", manifest(1, "container", "",
                                       part("BGM00.ZMD", "raw", 16, 40) + ", " + part("BGM01.ZMD", "raw", 56, 44)));
     corpus.add("archive", manifest(1, "table-archive",
-                                   "\"previous_source\": {\"size\": 90, \"checksum\": " + checksum + "}, ",
+                                   "\"next_source\": {\"size\": 90, \"checksum\": " + checksum + "}, ",
                                    part("A.BIN", "raw", 48, 10) + ", " + part("A~2.BIN", "raw", 58, 0)));
     corpus.add("newer_schema", manifest(2, "signed-stream", "", part("X", "raw", 0, 100)));
 }

@@ -119,7 +119,7 @@ std::string unpacked_manifest() {
         .kit = "gamedata-kit 1.0.0",
         .source_name = "a",
         .source = {length, checksum_of(span_of(size_prefixed))},
-        .previous_source = std::nullopt,
+        .next_source = std::nullopt,
         .form = SourceForm::size_prefixed_stream,
         .parts = {{"a", "a", PartForm::size_prefixed_stream, 0, length, checksum_of(span_of(size_prefixed)), 0, 1,
                    static_cast<std::uint32_t>(text.size()), checksum_of(span_of(text))}}};
