@@ -1,4 +1,4 @@
-#include "kitunpack/part_file.hpp"
+#include "manifest/part_record.hpp"
 
 #include "lzss/memory_stream.hpp"
 #include "stream_form/stream_test.hpp"
@@ -6,31 +6,36 @@
 namespace kit {
 namespace {
 
-// Takes the decoded bytes into the part's file, and their checksum and count on the way.
-class CheckedFileSink final : public ByteSink {
+// Takes the part's file into the sink, and its checksum and count on the way.
+class CheckedSink final : public ByteSink {
 public:
-    explicit CheckedFileSink(File& file) : file_(file) {}
+    explicit CheckedSink(ByteSink& sink) : sink_(sink) {}
 
     std::error_code write(std::span<const std::uint8_t> bytes) override {
         checksum_.add(bytes);
         written_ += bytes.size();
-        return file_.write_all(bytes);
+        return sink_.write(bytes);
     }
+    std::error_code finish() override { return sink_.finish(); }
 
     [[nodiscard]] Checksum checksum() const { return checksum_.value(); }
     [[nodiscard]] std::uint64_t written() const { return written_; }
 
 private:
-    File& file_;
+    ByteSink& sink_;
     ChecksumState checksum_;
     std::uint64_t written_ = 0;
 };
 
-std::error_code write_decoded(const SourcePart& part, std::span<const std::uint8_t> bytes, File& file,
-                              ManifestPart& record) {
+class DiscardSink final : public ByteSink {
+public:
+    std::error_code write(std::span<const std::uint8_t>) override { return {}; }
+};
+
+std::error_code record_decoded(const SourcePart& part, std::span<const std::uint8_t> bytes, CheckedSink& sink,
+                               ManifestPart& record) {
     const StreamForm& form = part.form == PartForm::signed_stream ? signed_form : size_prefixed_form;
     MemorySource stream(bytes.subspan(form.header_length()));
-    CheckedFileSink sink(file);
     const StreamDecoding decoding =
         decode_stream(stream, form, part.test.original_size, part.test.compressed_size, sink);
     if (decoding.write_error) return decoding.write_error;
@@ -48,20 +53,37 @@ std::error_code write_decoded(const SourcePart& part, std::span<const std::uint8
 
 }  // namespace
 
-std::error_code write_part(const SourcePart& part, std::span<const std::uint8_t> source, File& file,
-                           ManifestPart& record) {
+std::error_code record_part(const SourcePart& part, std::span<const std::uint8_t> source, ByteSink& sink,
+                            ManifestPart& record) {
     const std::span<const std::uint8_t> bytes = source.subspan(part.offset, part.length);
     record.name = part.name;
     record.form = part.form;
     record.offset = part.offset;
     record.length = part.length;
     record.stored_checksum = checksum_of(bytes);
-    if (part.form != PartForm::raw) return write_decoded(part, bytes, file, record);
+    CheckedSink checked(sink);
+    if (part.form != PartForm::raw) return record_decoded(part, bytes, checked, record);
     record.padding = 0;
     record.pad_to = 1;
     record.decoded_size = part.length;
     record.decoded_checksum = record.stored_checksum;
-    return file.write_all(bytes);
+    if (std::error_code error = sink.write(bytes)) return error;
+    return sink.finish();
+}
+
+ManifestInMemory manifest_in_memory(std::span<const std::uint8_t> bytes, std::string source_name) {
+    const SourcePartsRead parts = source_parts(describe(bytes), bytes, source_name);
+    if (!parts.parts) return {std::nullopt, parts.refusal};
+    Manifest manifest{.kit = {}, .source_name = std::move(source_name), .source = {bytes.size(), checksum_of(bytes)},
+                      .next_source = std::nullopt, .form = parts.parts->form, .parts = {}};
+    for (const SourcePart& part : parts.parts->parts) {
+        ManifestPart record;
+        DiscardSink nowhere;
+        if (record_part(part, bytes, nowhere, record)) return {std::nullopt, "a part of it does not decode as it tested"};
+        record.file = part.name;
+        manifest.parts.push_back(std::move(record));
+    }
+    return {std::move(manifest), {}};
 }
 
 }  // namespace kit

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "lzss/decode_lzss.hpp"
+#include "manifest/manifest.hpp"
+#include "manifest/source_parts.hpp"
+
+#include <cstdint>
+#include <span>
+#include <system_error>
+
+namespace kit {
+
+// Gives `sink` the bytes of `part`'s file (decoded when the part is a clean stream, else its stored bytes, both
+// from `source`) and fills `record` with what the manifest records of the part, all but its file's name. The
+// error is the sink's, or std::errc::io_error for a stream that no longer decodes as it tested.
+[[nodiscard]] std::error_code record_part(const SourcePart& part, std::span<const std::uint8_t> source,
+                                          ByteSink& sink, ManifestPart& record);
+
+// The manifest kitunpack writes of the source `bytes`, its part files named as the parts are, or why it has none:
+// what a repack checks its result against, unpacking it again in memory.
+struct ManifestInMemory {
+    std::optional<Manifest> manifest;
+    std::string refusal;
+};
+[[nodiscard]] ManifestInMemory manifest_in_memory(std::span<const std::uint8_t> bytes, std::string source_name);
+
+}  // namespace kit
