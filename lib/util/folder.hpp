@@ -2,6 +2,7 @@
 
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace kit {
 
@@ -10,5 +11,11 @@ namespace kit {
 [[nodiscard]] std::error_code make_new_folder(const std::string& path);
 // Removes the folder `path`, which must be empty.
 [[nodiscard]] std::error_code remove_empty_folder(const std::string& path);
+
+// The names of the entries of the folder `path`, "." and ".." left out, in no order.
+[[nodiscard]] std::error_code list_folder(const std::string& path, std::vector<std::string>& names);
+
+// Whether `path` is itself a link (a symbolic link, or on Windows any reparse point), which is not followed.
+[[nodiscard]] std::error_code is_link(const std::string& path, bool& link);
 
 }  // namespace kit

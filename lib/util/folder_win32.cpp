@@ -24,4 +24,24 @@ std::error_code remove_empty_folder(const std::string& path) {
     return result_of(::RemoveDirectoryW(to_utf16(path).c_str()));
 }
 
+std::error_code list_folder(const std::string& path, std::vector<std::string>& names) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW(to_utf16(path + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return result_of(FALSE);
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(to_utf8(name));
+    } while (::FindNextFileW(search, &found));
+    const DWORD error = ::GetLastError();
+    ::FindClose(search);
+    return error == ERROR_NO_MORE_FILES ? std::error_code{} : std::error_code{static_cast<int>(error), std::system_category()};
+}
+
+std::error_code is_link(const std::string& path, bool& link) {
+    const DWORD attributes = ::GetFileAttributesW(to_utf16(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return result_of(FALSE);
+    link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    return {};
+}
+
 }  // namespace kit

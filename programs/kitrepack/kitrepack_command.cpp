@@ -1,0 +1,244 @@
+#include "kitrepack/kitrepack_command.hpp"
+
+#include "kitrepack/rebuild.hpp"
+#include "kitrepack/unpacked_folder.hpp"
+#include "manifest/manifest_json.hpp"
+#include "manifest/part_record.hpp"
+#include "util/arguments.hpp"
+#include "util/console.hpp"
+#include "util/hidden_name.hpp"
+#include "util/named_files.hpp"
+#include "util/os_error.hpp"
+#include "util/program_options.hpp"
+#include "util/read_file.hpp"
+#include "util/result_file.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace kit {
+namespace {
+
+constexpr std::string_view usage_line = "usage: kitrepack [--rebuild] [--dry-run] [--from FILE] [--to FILE] DIR...";
+constexpr std::string_view help =
+    "usage: kitrepack [--rebuild] [--dry-run] [--from FILE] [--to FILE] DIR...\n"
+    "  kitrepack DIR...            put each folder made by kitunpack back into its file, DIR without .d (replaced)\n"
+    "  kitrepack --from FILE DIR   take the parts that did not change from FILE, a copy of that file\n"
+    "  kitrepack --to FILE DIR     write the result to the new file FILE; the source stays as it was\n"
+    "  kitrepack --dry-run DIR...  say what would change, writing nothing\n"
+    "  kitrepack --rebuild DIR...  rebuild even when nothing changed: it must give the file byte for byte\n"
+    "  kitrepack --help            show this text\n"
+    "  kitrepack --version         show the kit's name and version\n"
+    "A part whose file has its recorded checksum is taken as the file stores it; a changed one is compressed again.\n"
+    "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
+    "More in the manual page kitrepack(1) and in the kit's README.md.\n";
+
+struct Options {
+    bool rebuild = false;
+    bool dry_run = false;
+    std::optional<std::string> from;
+    std::optional<std::string> to;
+    std::vector<std::string> folders;
+};
+
+constexpr OptionRule option_rules[] = {{"--rebuild"}, {"--dry-run"}, {"--from", true}, {"--to", true}};
+
+std::optional<Options> parse_options(std::span<const std::string> args) {
+    auto arguments = split_arguments(args, option_rules);
+    if (!arguments || arguments->names.empty()) return std::nullopt;
+    Options options;
+    for (const GivenOption& option : arguments->options) {
+        std::optional<std::string>* file = option.name == "--from" ? &options.from
+                                           : option.name == "--to" ? &options.to
+                                                                   : nullptr;
+        // Given twice, either file could be the one meant.
+        if (file && *file) return std::nullopt;
+        if (file) *file = option.value;
+        if (option.name == "--rebuild") options.rebuild = true;
+        if (option.name == "--dry-run") options.dry_run = true;
+    }
+    options.folders = expand_wildcards(std::move(arguments->names));
+    // One file can be the source, or the result, of one folder.
+    if ((options.from || options.to) && options.folders.size() > 1) return std::nullopt;
+    return options;
+}
+
+std::span<const std::uint8_t> span_of(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+std::string trimmed(std::string folder) {
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    return folder;
+}
+
+// The file the folder was made beside, or the one --from names, which may be another copy of it.
+std::string source_of(const std::string& folder, const Options& options, const Manifest& manifest) {
+    if (options.from) return *options.from;
+    if (!folder.ends_with(".d")) {
+        throw RepackRefusal{folder, "names no file (its name does not end in .d); --from FILE names its source"};
+    }
+    std::string source = folder.substr(0, folder.size() - 2);
+    // The manifest's name is compared, never opened: the file opened is the one beside the folder.
+    if (source.substr(folder_of(source).size()) != manifest.source_name) {
+        throw RepackRefusal{folder, "was made of another file than " + source + "; --from FILE names its source"};
+    }
+    return source;
+}
+
+// The manifest that describes `source` as it is: the folder's, or after a repack killed between its two steps, the
+// one that describes the result it had put in the source's place, made again from the result itself.
+Manifest manifest_of_source(const FolderManifest& folder, const std::string& source_name, const FileData& source) {
+    const Manifest& manifest = folder.manifest;
+    const SourceFacts facts{source.size, checksum_of(source.span())};
+    if (facts == manifest.source) return manifest;
+    if (!manifest.next_source || facts != *manifest.next_source) {
+        throw RepackRefusal{source_name, "is not the file the folder was made of (its checksum differs); nothing "
+                                         "was written"};
+    }
+    ManifestInMemory again = manifest_in_memory(source.span(), manifest.source_name);
+    if (!again.manifest || again.manifest->parts.size() != manifest.parts.size()) {
+        throw RepackRefusal{source_name, "does not unpack into the folder's parts; nothing was written"};
+    }
+    for (std::size_t index = 0; index < manifest.parts.size(); ++index) {
+        again.manifest->parts[index].file = manifest.parts[index].file;
+    }
+    again.manifest->kit = manifest.kit;
+    return std::move(*again.manifest);
+}
+
+std::error_code write_manifest(const std::string& path, const FileStatus& existing, const Manifest& manifest) {
+    const std::string json = manifest_json(manifest);
+    return write_result(path, existing, span_of(json));
+}
+
+int repack(const std::string& folder, const Options& options) {
+    const FolderManifest read = read_folder_manifest(folder);
+    const std::string source_name = source_of(folder, options, read.manifest);
+    const std::vector<std::string> left_out = files_left_out(folder, read.manifest);
+    FileData source;
+    File held;
+    if (auto error = read_file(source_name, std::numeric_limits<std::uint32_t>::max(), source, &held)) {
+        throw RepackRefusal{source_name, "cannot read: " + os_error_text(error)};
+    }
+    Manifest manifest = manifest_of_source(read, source_name, source);
+    const std::vector<PartFile> files = read_part_files(folder, manifest);
+    std::vector<std::string> lines;
+    for (const std::string& entry : left_out) lines.push_back(folder + "/" + entry + ": not in the manifest, left out");
+    std::size_t changed = 0;
+    const bool any_changed = std::any_of(files.begin(), files.end(), [](const PartFile& file) { return file.changed; });
+    if (!any_changed && !options.rebuild) {
+        for (const std::string& line : lines) print(line + "\n");
+        if (manifest == read.manifest) {
+            print_file_line(folder, "nothing changed; " + source_name + " was left as it was");
+            return 0;
+        }
+        // The last repack was stopped between its two steps: its result is the source, and the manifest is made to
+        // describe it, as that repack would have.
+        print_file_line(folder, "nothing changed; the manifest now describes " + source_name +
+                                    ", which the last repack made");
+        if (!flush_console()) return failed_status;
+        if (auto error = write_manifest(read.path, read.status, manifest)) {
+            print_file_line(read.path, result_failure_text(error));
+            return failed_status;
+        }
+        return 0;
+    }
+    const RebuiltSource result = rebuild(manifest, source.span(), files, source_name);
+    Manifest next = checked_manifest(manifest, result.bytes, files, source_name);
+    next.kit = KIT_NAME_AND_VERSION;
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        if (!files[index].changed) continue;
+        ++changed;
+        lines.push_back(files[index].path + ": changed, " + std::to_string(files[index].bytes.size()) +
+                        " bytes, stored in " + std::to_string(result.stored_lengths[index]));
+    }
+    const bool same = std::equal(result.bytes.begin(), result.bytes.end(), source.span().begin(), source.span().end());
+    if (!any_changed && !same) {
+        throw RepackRefusal{source_name, "rebuilt with nothing changed, it does not give its own bytes; nothing "
+                                         "was written"};
+    }
+    const std::string sizes = std::to_string(source.size) + " -> " + std::to_string(result.bytes.size()) + " bytes";
+    const std::string parts = std::to_string(changed) + (changed == 1 ? " part" : " parts") + " changed, " + sizes;
+    const std::string target = options.to ? *options.to : source_name;
+    if (options.dry_run) {
+        lines.push_back(folder + ": " + target + " would be repacked: " + parts + "; nothing was written (--dry-run)");
+    } else if (!options.to && same) {
+        lines.push_back(folder + ": rebuilt " + source_name + ": the same " + std::to_string(source.size) +
+                        " bytes; nothing was written");
+    } else {
+        lines.push_back(folder + ": " + target + " repacked: " + parts);
+    }
+    for (const std::string& line : lines) print(line + "\n");
+    if (options.dry_run || (!options.to && same)) return 0;
+    // A replacement without its lines would leave a script unaware of it.
+    if (!flush_console()) return failed_status;
+    // A part changed since it was read would be missing from the result that takes the source's place.
+    for (const PartFile& file : files) {
+        FileStatus now;
+        if (auto error = path_status(file.path, now); error || !unchanged_since(file.status, now)) {
+            print_file_line(file.path, "cannot read: " + os_error_text(error ? error : changed_meanwhile()));
+            return failed_status;
+        }
+    }
+    if (options.to) {
+        if (auto error = write_result(*options.to, std::nullopt, result.bytes)) {
+            print_file_line(*options.to, result_failure_text(error));
+            return failed_status;
+        }
+        return 0;
+    }
+    // The manifest learns of the result first, so that a kill at any step leaves a folder that repacks.
+    Manifest pending = manifest;
+    pending.next_source = SourceFacts{result.bytes.size(), checksum_of(result.bytes)};
+    if (auto error = write_manifest(read.path, read.status, pending)) {
+        print_file_line(read.path, result_failure_text(error));
+        return failed_status;
+    }
+    if (auto error = write_result(source_name, source.status, result.bytes, &held)) {
+        print_file_line(source_name, result_failure_text(error));
+        return failed_status;
+    }
+    FileStatus pending_status;
+    std::error_code error = path_status(read.path, pending_status);
+    if (!error) error = write_manifest(read.path, pending_status, next);
+    if (error) {
+        print_file_line(read.path, result_failure_text(error));
+        return failed_status;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int run_kitrepack(std::span<const std::string> args) {
+    if (auto answer = answer_help_or_version(args, help)) return *answer;
+    const std::optional<Options> options = parse_options(args);
+    if (!options) return usage_error(usage_line);
+    int status = 0;
+    std::vector<std::string> folders;
+    for (const std::string& folder : options->folders) folders.push_back(trimmed(folder));
+    const std::vector<NamedFile> named = tell_apart(folders);
+    for (const NamedFile& folder : named) {
+        if (folder.error) {
+            print_file_line(folder.name, "cannot read: " + os_error_text(folder.error));
+            status = failed_status;
+            continue;
+        }
+        if (folder.earlier) {
+            print_file_line(folder.name, "the same folder as " + named[*folder.earlier].name + ", repacked once");
+            continue;
+        }
+        try {
+            if (repack(folder.name, *options) != 0) status = failed_status;
+        } catch (const RepackRefusal& refusal) {
+            print_file_line(refusal.name, refusal.text);
+            status = failed_status;
+        }
+    }
+    return status;
+}
+
+}  // namespace kit

@@ -1,0 +1,127 @@
+#include "kitrepack/rebuild.hpp"
+
+#include "lzss/memory_stream.hpp"
+#include "manifest/part_record.hpp"
+#include "stream_form/stream_encoding.hpp"
+#include "stream_form/stream_test.hpp"
+
+#include <limits>
+#include <optional>
+
+namespace kit {
+namespace {
+
+constexpr std::uint64_t max_result_size = std::numeric_limits<std::uint32_t>::max();
+// A table archive's entries: a 12-byte name, then the member's start offset.
+constexpr std::size_t table_entry_size = 16;
+constexpr std::size_t offset_field = 12;
+
+void store_le32(std::uint8_t* bytes, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// The changed file of a part as the source stores it again.
+std::vector<std::uint8_t> stored_again(const ManifestPart& part, const PartFile& file) {
+    if (part.form == PartForm::raw) return file.bytes;
+    const StreamForm& form = part.form == PartForm::signed_stream ? signed_form : size_prefixed_form;
+    const StreamHeader header = make_header(form, static_cast<std::uint32_t>(file.bytes.size()));
+    std::optional<MemorySink> sink;
+    const FormEncoding encoding = encode_in_form(file.bytes, form, header, [&](std::error_code&) -> ByteSink* {
+        sink.emplace();
+        return &*sink;
+    });
+    if (encoding.end == FormEncodingEnd::signature_everywhere) {
+        throw RepackRefusal{file.path, "cannot compress: every stream of it would hold the signature"};
+    }
+    if (encoding.end != FormEncodingEnd::written) {
+        throw RepackRefusal{file.path, "cannot compress: the stream would be 4 GiB or more"};
+    }
+    std::vector<std::uint8_t> stored(header.span().begin(), header.span().end());
+    stored.insert(stored.end(), sink->bytes().begin(), sink->bytes().end());
+    // Zeros to the sector, as the part was padded; the stream test takes them for padding.
+    stored.resize((stored.size() + part.pad_to - 1) / part.pad_to * part.pad_to, 0);
+    return stored;
+}
+
+// What the folder's file of a part holds, as a size and a checksum.
+struct FileFacts {
+    std::uint64_t size;
+    Checksum checksum;
+};
+
+FileFacts facts_of(const ManifestPart& part, const PartFile& file) {
+    if (!file.changed) return {part.decoded_size, part.decoded_checksum};
+    return {file.bytes.size(), checksum_of(file.bytes)};
+}
+
+}  // namespace
+
+RebuiltSource rebuild(const Manifest& manifest, std::span<const std::uint8_t> source,
+                      const std::vector<PartFile>& files, const std::string& source_name) {
+    RebuiltSource result;
+    const auto head = source.first(static_cast<std::size_t>(head_size(manifest)));
+    result.bytes.assign(head.begin(), head.end());
+    for (std::size_t index = 0; index < manifest.parts.size(); ++index) {
+        const ManifestPart& part = manifest.parts[index];
+        const std::size_t start = result.bytes.size();
+        if (files[index].changed) {
+            const std::vector<std::uint8_t> stored = stored_again(part, files[index]);
+            result.bytes.insert(result.bytes.end(), stored.begin(), stored.end());
+        } else {
+            const auto stored = source.subspan(part.offset, part.length);
+            result.bytes.insert(result.bytes.end(), stored.begin(), stored.end());
+        }
+        if (result.bytes.size() > max_result_size) {
+            throw RepackRefusal{source_name, "the result would be 4 GiB or larger; nothing was written"};
+        }
+        result.stored_lengths.push_back(static_cast<std::uint32_t>(result.bytes.size() - start));
+    }
+    const auto tail = source.subspan(static_cast<std::size_t>(tail_start(manifest)));
+    if (tail.size() > max_result_size - result.bytes.size()) {
+        throw RepackRefusal{source_name, "the result would be 4 GiB or larger; nothing was written"};
+    }
+    result.bytes.insert(result.bytes.end(), tail.begin(), tail.end());
+    if (manifest.form == SourceForm::table_archive) {
+        // Each member's start, then the terminator's: where the last member ends.
+        auto offset = static_cast<std::uint32_t>(head.size());
+        for (std::size_t index = 0; index <= manifest.parts.size(); ++index) {
+            store_le32(result.bytes.data() + index * table_entry_size + offset_field, offset);
+            if (index < manifest.parts.size()) offset += result.stored_lengths[index];
+        }
+    }
+    return result;
+}
+
+Manifest checked_manifest(const Manifest& manifest, std::span<const std::uint8_t> result,
+                          const std::vector<PartFile>& files, const std::string& source_name) {
+    ManifestInMemory again = manifest_in_memory(result, manifest.source_name);
+    if (!again.manifest || again.manifest->form != manifest.form ||
+        again.manifest->parts.size() != manifest.parts.size()) {
+        throw RepackRefusal{source_name, "the result does not unpack into the folder's parts again; nothing was "
+                                         "written"};
+    }
+    Manifest checked = std::move(*again.manifest);
+    checked.kit = manifest.kit;
+    for (std::size_t index = 0; index < manifest.parts.size(); ++index) {
+        const ManifestPart& was = manifest.parts[index];
+        ManifestPart& now = checked.parts[index];
+        const FileFacts file = facts_of(was, files[index]);
+        // A raw part stays one, even when its new bytes happen to test clean as a stream.
+        const bool same = was.form == PartForm::raw
+                              ? now.length == file.size && now.stored_checksum == file.checksum
+                              : now.form == was.form && now.decoded_size == file.size &&
+                                    now.decoded_checksum == file.checksum;
+        if (now.name != was.name || !same) {
+            throw RepackRefusal{files[index].path, "does not come back as it is from the result unpacked again; "
+                                                   "nothing was written"};
+        }
+        if (was.form == PartForm::raw) {
+            now = {now.name, {}, PartForm::raw, now.offset, now.length, now.stored_checksum, 0, 1, now.length,
+                   now.stored_checksum};
+        }
+        now.file = was.file;
+    }
+    return checked;
+}
+
+}  // namespace kit

@@ -1,0 +1,84 @@
+#include "kitrepack/unpacked_folder.hpp"
+
+#include "manifest/manifest_json.hpp"
+#include "util/folder.hpp"
+#include "util/os_error.hpp"
+#include "util/read_file.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <set>
+
+namespace kit {
+namespace {
+
+// Far more than a manifest of the most parts a 4 GiB source can hold needs.
+constexpr std::uint64_t max_manifest_size = std::uint64_t{1} << 30;
+
+std::string inside(const std::string& folder, std::string_view name) { return folder + "/" + std::string(name); }
+
+}  // namespace
+
+FolderManifest read_folder_manifest(const std::string& folder) {
+    FolderManifest read{inside(folder, manifest_file_name), {}, {}};
+    FileData data;
+    if (auto error = read_file(read.path, max_manifest_size, data)) {
+        throw RepackRefusal{folder, "cannot read its manifest " + std::string(manifest_file_name) + ": " +
+                                        os_error_text(error)};
+    }
+    ManifestRead manifest = read_manifest({reinterpret_cast<const char*>(data.bytes.get()), data.size});
+    if (!manifest.manifest) throw RepackRefusal{folder, manifest.refusal + "; nothing was read"};
+    read.manifest = std::move(*manifest.manifest);
+    read.status = data.status;
+    return read;
+}
+
+std::vector<PartFile> read_part_files(const std::string& folder, const Manifest& manifest) {
+    std::vector<PartFile> files;
+    // Every file is looked at before any is read, so that a folder short of one is refused at once.
+    for (const ManifestPart& part : manifest.parts) {
+        PartFile file{inside(folder, part.file), {}, false, {}};
+        bool link = false;
+        if (auto error = is_link(file.path, link)) {
+            throw RepackRefusal{file.path, error == std::errc::no_such_file_or_directory
+                                               ? "is missing; kitrepack needs every part the manifest names"
+                                               : "cannot read: " + os_error_text(error)};
+        }
+        if (link) throw RepackRefusal{file.path, "is a link; kitrepack takes only plain files"};
+        if (auto error = path_status(file.path, file.status)) {
+            throw RepackRefusal{file.path, "cannot read: " + os_error_text(error)};
+        }
+        if (!file.status.regular) throw RepackRefusal{file.path, "not a plain file"};
+        files.push_back(std::move(file));
+    }
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        PartFile& file = files[index];
+        const ManifestPart& part = manifest.parts[index];
+        FileData data;
+        if (auto error = read_file(file.path, std::numeric_limits<std::uint32_t>::max(), data)) {
+            throw RepackRefusal{file.path, "cannot read: " + os_error_text(error)};
+        }
+        if (!unchanged_since(file.status, data.status)) {
+            throw RepackRefusal{file.path, "cannot read: " + os_error_text(changed_meanwhile())};
+        }
+        file.changed = data.size != part.decoded_size || checksum_of(data.span()) != part.decoded_checksum;
+        if (file.changed) file.bytes.assign(data.span().begin(), data.span().end());
+    }
+    return files;
+}
+
+std::vector<std::string> files_left_out(const std::string& folder, const Manifest& manifest) {
+    std::vector<std::string> entries;
+    // A folder that cannot be listed leaves nothing to report; its parts were read all the same.
+    (void)list_folder(folder, entries);
+    std::set<std::string, std::less<>> named{std::string(manifest_file_name)};
+    for (const ManifestPart& part : manifest.parts) named.insert(part.file);
+    std::vector<std::string> left_out;
+    for (const std::string& entry : entries) {
+        if (!named.contains(entry)) left_out.push_back(entry);
+    }
+    std::sort(left_out.begin(), left_out.end());
+    return left_out;
+}
+
+}  // namespace kit

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "manifest/manifest.hpp"
+#include "util/file.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+// Why a repack stops before anything is written: the line "NAME: TEXT".
+struct RepackRefusal {
+    std::string name;
+    std::string text;
+};
+
+// The manifest of a folder that kitunpack made, read and checked before any file it names is looked at.
+struct FolderManifest {
+    std::string path;  // DIR/kit-manifest.json
+    Manifest manifest;
+    FileStatus status;  // as it was read, for its replacement
+};
+// Throws a RepackRefusal for a manifest missing, unreadable or not of the schema.
+[[nodiscard]] FolderManifest read_folder_manifest(const std::string& folder);
+
+// The file of one part as the folder holds it now.
+struct PartFile {
+    std::string path;
+    FileStatus status;
+    bool changed = false;  // its size or checksum is no longer the one recorded
+    std::vector<std::uint8_t> bytes;  // of a changed one only, to be stored again
+};
+
+// Looks at every part's file (it must be a plain file, not a link), then reads each: the unchanged ones are only
+// told, the changed ones held. Throws a RepackRefusal naming the first file that fails.
+[[nodiscard]] std::vector<PartFile> read_part_files(const std::string& folder, const Manifest& manifest);
+
+// The entries of the folder that the manifest does not name, which the repack leaves out.
+[[nodiscard]] std::vector<std::string> files_left_out(const std::string& folder, const Manifest& manifest);
+
+}  // namespace kit
