@@ -147,7 +147,7 @@ int repack(const std::string& folder, const Options& options) {
         return 0;
     }
     const RebuiltSource result = rebuild(manifest, source.span(), files, source_name);
-    Manifest next = checked_manifest(manifest, result.bytes, files, source_name);
+    Manifest next = checked_manifest(manifest, result, files, source_name);
     next.kit = KIT_NAME_AND_VERSION;
     for (std::size_t index = 0; index < files.size(); ++index) {
         if (!files[index].changed) continue;

@@ -54,6 +54,22 @@ FileFacts facts_of(const ManifestPart& part, const PartFile& file) {
     return {file.bytes.size(), checksum_of(file.bytes)};
 }
 
+// The parts of a result unpacked again are cut where the signatures are: a piece whose file no longer begins with
+// one runs into the piece before, and one that holds a second is cut in two. Names the piece to blame.
+void check_pieces(const Manifest& again, const RebuiltSource& result, const std::vector<PartFile>& files) {
+    const std::size_t count = std::min(again.parts.size(), result.stored_lengths.size());
+    for (std::size_t index = 0; index < count; ++index) {
+        const std::uint32_t length = again.parts[index].length;
+        if (length == result.stored_lengths[index]) continue;
+        if (length > result.stored_lengths[index] && index + 1 < files.size()) {
+            throw RepackRefusal{files[index + 1].path, "does not begin with \"Lzs1\", so the result would not cut "
+                                                       "into its pieces; nothing was written"};
+        }
+        throw RepackRefusal{files[index].path, "holds a second \"Lzs1\", so the result would not cut into its "
+                                               "pieces; nothing was written"};
+    }
+}
+
 }  // namespace
 
 RebuiltSource rebuild(const Manifest& manifest, std::span<const std::uint8_t> source,
@@ -92,9 +108,12 @@ RebuiltSource rebuild(const Manifest& manifest, std::span<const std::uint8_t> so
     return result;
 }
 
-Manifest checked_manifest(const Manifest& manifest, std::span<const std::uint8_t> result,
-                          const std::vector<PartFile>& files, const std::string& source_name) {
-    ManifestInMemory again = manifest_in_memory(result, manifest.source_name);
+Manifest checked_manifest(const Manifest& manifest, const RebuiltSource& result, const std::vector<PartFile>& files,
+                          const std::string& source_name) {
+    ManifestInMemory again = manifest_in_memory(result.bytes, manifest.source_name);
+    if (again.manifest && manifest.form == SourceForm::container && again.manifest->form == manifest.form) {
+        check_pieces(*again.manifest, result, files);
+    }
     if (!again.manifest || again.manifest->form != manifest.form ||
         again.manifest->parts.size() != manifest.parts.size()) {
         throw RepackRefusal{source_name, "the result does not unpack into the folder's parts again; nothing was "

@@ -24,7 +24,7 @@ struct RebuiltSource {
 
 // Unpacks `result` again in memory and compares every part with the folder's files: the manifest that describes
 // the result, with the folder's file names, or a RepackRefusal naming the first part that does not come back.
-[[nodiscard]] Manifest checked_manifest(const Manifest& manifest, std::span<const std::uint8_t> result,
+[[nodiscard]] Manifest checked_manifest(const Manifest& manifest, const RebuiltSource& result,
                                         const std::vector<PartFile>& files, const std::string& source_name);
 
 }  // namespace kit

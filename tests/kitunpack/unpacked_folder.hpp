@@ -89,6 +89,12 @@ inline FileTree expected_folder(const std::string& folder, const ExpectedSource&
     return tree;
 }
 
+// `tree` with the folder `folder` that kitunpack makes of `source` in it.
+inline FileTree with_folder(FileTree tree, const std::string& folder, const ExpectedSource& source) {
+    tree.merge(expected_folder(folder, source));
+    return tree;
+}
+
 // A table archive of `members` (name and stored bytes) behind its table and `gap`, followed by `tail`.
 inline ExpectedSource archive_source(std::string name, std::vector<ExpectedPart> members, std::string gap = {},
                                      std::string tail = {}) {

@@ -1,0 +1,179 @@
+#include "tests/kitunpack/sample_sources.hpp"
+#include "tests/support/case.hpp"
+#include "tests/support/os_text.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <string>
+
+namespace kit::test {
+namespace {
+
+const std::string usage = "usage: kitrepack [--rebuild] [--dry-run] [--from FILE] [--to FILE] DIR...\n";
+
+// A source and its folder as kitunpack made them.
+FileTree unpacked(const ExpectedSource& source) {
+    return with_folder({{source.name, source.bytes()}}, source.name + ".d", source);
+}
+
+// The folder's manifest changed by `change`.
+FileTree with_manifest(const ExpectedSource& source, const std::function<void(nlohmann::ordered_json&)>& change) {
+    FileTree tree = unpacked(source);
+    const std::string path = source.name + ".d/" + std::string(manifest_file_name);
+    nlohmann::ordered_json json = nlohmann::ordered_json::parse(tree[path]);
+    change(json);
+    tree[path] = json.dump(2) + "\n";
+    return tree;
+}
+
+const std::string piece = "ALL_ZMD.DAT.d/BGM01.ZMD";
+
+class Kitrepack : public testing::TestWithParam<ProgramCase> {};
+
+TEST_P(Kitrepack, Runs) { check_case("kitrepack", GetParam()); }
+
+ProgramCase nothing_changed(const std::string& name, const ExpectedSource& source) {
+    return {.name = name,
+            .args = {source.name + ".d"},
+            .before = unpacked(source),
+            .out = source.name + ".d: nothing changed; " + source.name + " was left as it was\n",
+            .after = unpacked(source)};
+}
+
+ProgramCase rebuilt(const std::string& name, const ExpectedSource& source) {
+    return {.name = name,
+            .args = {"--rebuild", source.name + ".d"},
+            .before = unpacked(source),
+            .out = source.name + ".d: rebuilt " + source.name + ": the same " +
+                   std::to_string(source.bytes().size()) + " bytes; nothing was written\n",
+            .after = unpacked(source)};
+}
+
+// Rebuilt into a copy of its own, which must be the source byte for byte.
+ProgramCase rebuilt_copy(const std::string& name, const ExpectedSource& source) {
+    return {.name = name,
+            .args = {"--rebuild", "--to", "copy", source.name + ".d"},
+            .before = unpacked(source),
+            .out = source.name + ".d: copy repacked: 0 parts changed, " + std::to_string(source.bytes().size()) +
+                   " -> " + std::to_string(source.bytes().size()) + " bytes\n",
+            .after = with(unpacked(source), "copy", source.bytes())};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Unchanged, Kitrepack,
+    testing::Values(nothing_changed("container_nothing_changed", container),
+                    nothing_changed("archive_nothing_changed", archive),
+                    nothing_changed("signed_file_nothing_changed", signed_file),
+                    nothing_changed("size_prefixed_file_nothing_changed", size_prefixed_file),
+                    nothing_changed("many_pieces_nothing_changed", many_pieces()),
+                    rebuilt("container_rebuilt", container), rebuilt("archive_rebuilt", archive),
+                    rebuilt("signed_file_rebuilt", signed_file), rebuilt("size_prefixed_file_rebuilt",
+                                                                         size_prefixed_file),
+                    rebuilt("many_pieces_rebuilt", many_pieces()),
+                    rebuilt_copy("container_rebuilt_into_a_copy", container),
+                    rebuilt_copy("archive_rebuilt_into_a_copy", archive),
+                    rebuilt_copy("manifest_named_rebuilt_into_a_copy", manifest_named)),
+    case_name);
+
+// Files of the folder that the manifest does not name are left out, each on a line.
+INSTANTIATE_TEST_SUITE_P(
+    LeftOut, Kitrepack,
+    testing::Values(ProgramCase{
+        .name = "notes_and_a_folder_beside_the_parts",
+        .args = {"BGM07.ZMD.d"},
+        .before = with(with(unpacked(signed_file), "BGM07.ZMD.d/notes.txt", "mine"), "BGM07.ZMD.d/old/x", "x"),
+        .out = "BGM07.ZMD.d/notes.txt: not in the manifest, left out\nBGM07.ZMD.d/old: not in the manifest, left "
+               "out\nBGM07.ZMD.d: nothing changed; BGM07.ZMD was left as it was\n",
+        .after = with(with(with(unpacked(signed_file), "BGM07.ZMD.d/notes.txt", "mine"), "BGM07.ZMD.d/old/", ""),
+                      "BGM07.ZMD.d/old/x", "x")}),
+    case_name);
+
+// A refusal leaves every file as it was, and writes nothing.
+ProgramCase refused(const std::string& name, std::vector<std::string> args, const FileTree& before, std::string out) {
+    return {.name = name, .args = std::move(args), .before = before, .out = std::move(out), .status = 1,
+            .after = before};
+}
+
+const std::string not_plain = "ALL_ZMD.DAT.d: part 1: the file \"";
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, Kitrepack,
+    testing::Values(
+        refused("no_manifest", {"ALL_ZMD.DAT.d"},
+                without(unpacked(container), "ALL_ZMD.DAT.d/kit-manifest.json"),
+                "ALL_ZMD.DAT.d: cannot read its manifest kit-manifest.json: " + file_not_found_text() + "\n"),
+        refused("manifest_not_json", {"ALL_ZMD.DAT.d"},
+                with(unpacked(container), "ALL_ZMD.DAT.d/kit-manifest.json", "{\"schema\": 1,"),
+                "ALL_ZMD.DAT.d: the manifest is not valid JSON; nothing was read\n"),
+        refused("newer_schema", {"ALL_ZMD.DAT.d"},
+                with_manifest(container, [](auto& json) { json["schema"] = 2; }),
+                "ALL_ZMD.DAT.d: the manifest is of schema 2, newer than this kit reads (1); a newer kit repacks it; "
+                "nothing was read\n"),
+        refused("part_outside_the_folder", {"ALL_ZMD.DAT.d"},
+                with(with_manifest(container, [](auto& json) { json["parts"][1]["file"] = "../ALL_ZMD.DAT"; }),
+                     "BGM01.ZMD", "outside"),
+                not_plain + "../ALL_ZMD.DAT\" is not a plain name inside the folder; nothing was read\n"),
+        refused("part_by_an_absolute_path", {"ALL_ZMD.DAT.d"},
+                with_manifest(container, [](auto& json) { json["parts"][1]["file"] = "/etc/passwd"; }),
+                not_plain + "/etc/passwd\" is not a plain name inside the folder; nothing was read\n"),
+        refused("part_named_dot_dot", {"ALL_ZMD.DAT.d"},
+                with_manifest(container, [](auto& json) { json["parts"][1]["file"] = ".."; }),
+                not_plain + "..\" is not a plain name inside the folder; nothing was read\n"),
+        refused("part_missing", {"ALL_ZMD.DAT.d"}, without(unpacked(container), piece),
+                piece + ": is missing; kitrepack needs every part the manifest names\n"),
+        refused("part_a_folder", {"ALL_ZMD.DAT.d"},
+                with(with(without(unpacked(container), piece), piece + "/", ""), piece + "/x", "x"),
+                piece + ": not a plain file\n"),
+        refused("source_changed", {"ALL_ZMD.DAT.d"}, with(unpacked(container), "ALL_ZMD.DAT", "other bytes"),
+                "ALL_ZMD.DAT: is not the file the folder was made of (its checksum differs); nothing was written\n"),
+        refused("source_missing", {"ALL_ZMD.DAT.d"}, without(unpacked(container), "ALL_ZMD.DAT"),
+                "ALL_ZMD.DAT: cannot read: " + file_not_found_text() + "\n"),
+        refused("a_piece_that_cannot_be_stored_without_a_second_signature", {"ALL_ZMD.DAT.d"},
+                with(unpacked(container), piece, "Lzs1"),
+                piece + ": cannot compress: every stream of it would hold the signature\n"),
+        refused("a_raw_piece_changed_into_no_piece", {"ALL_ZMD.DAT.d"},
+                with(unpacked(container), "ALL_ZMD.DAT.d/BGM02.ZMD", "no signature"),
+                "ALL_ZMD.DAT.d/BGM02.ZMD: does not begin with \"Lzs1\", so the result would not cut into its pieces; "
+                "nothing was written\n"),
+        refused("a_raw_piece_changed_into_two", {"ALL_ZMD.DAT.d"},
+                with(unpacked(container), "ALL_ZMD.DAT.d/BGM02.ZMD", "Lzs1 and Lzs1"),
+                "ALL_ZMD.DAT.d/BGM02.ZMD: holds a second \"Lzs1\", so the result would not cut into its pieces; "
+                "nothing was written\n")),
+    case_name);
+
+// The manifest names the file it was made of, and a folder renamed names another: only --from names its source.
+TEST(Kitrepack, AFolderRenamedNamesNoSourceOfItsOwn) {
+    FileTree before;
+    for (const auto& [path, bytes] : unpacked(signed_file)) {
+        before[path.starts_with("BGM07.ZMD.d") ? "COPY.ZMD.d" + path.substr(11) : "COPY.ZMD"] = bytes;
+    }
+    check_case("kitrepack", {.name = "renamed",
+                             .args = {"COPY.ZMD.d"},
+                             .before = before,
+                             .out = "COPY.ZMD.d: was made of another file than COPY.ZMD; --from FILE names its "
+                                    "source\n",
+                             .status = 1,
+                             .after = before});
+    check_case("kitrepack", {.name = "renamed_from",
+                             .args = {"--from", "COPY.ZMD", "COPY.ZMD.d"},
+                             .before = before,
+                             .out = "COPY.ZMD.d: nothing changed; COPY.ZMD was left as it was\n",
+                             .after = before});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Usage, Kitrepack,
+    testing::Values(ProgramCase{.name = "no_folder", .args = {}, .out = usage, .status = 2},
+                    ProgramCase{.name = "one_source_for_two_folders",
+                                .args = {"--from", "x", "a.d", "b.d"},
+                                .out = usage,
+                                .status = 2},
+                    ProgramCase{.name = "to_twice", .args = {"--to", "x", "--to", "y", "a.d"}, .out = usage,
+                                .status = 2},
+                    ProgramCase{.name = "unknown_option", .args = {"-x", "a.d"}, .out = usage, .status = 2}),
+    case_name);
+
+}  // namespace
+}  // namespace kit::test
