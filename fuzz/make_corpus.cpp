@@ -200,7 +200,7 @@ void kitinfo_seeds(const std::filesystem::path& root) {
     corpus.add("cut_item", text("Lzs1") + be32(100) + Bytes{0x01, 'A', 0x00});
 }
 
-// kitunpack's manifests: a container's, an archive's with a part of a substitute name and a previous source, and
+// kitunpack's manifests: a container's, an archive's with a part of a substitute name and a key of no use, and
 // one of a schema newer than the reader's.
 void manifest_seeds(const std::filesystem::path& root) {
     Corpus corpus(root, "manifest_reader_fuzzer");
@@ -220,7 +220,7 @@ void manifest_seeds(const std::filesystem::path& root) {
     corpus.add("container", manifest(1, "container", "",
                                       part("BGM00.ZMD", "raw", 16, 40) + ", " + part("BGM01.ZMD", "raw", 56, 44)));
     corpus.add("archive", manifest(1, "table-archive",
-                                   "\"next_source\": {\"size\": 90, \"checksum\": " + checksum + "}, ",
+                                   "\"comment\": {\"size\": 90, \"checksum\": " + checksum + "}, ",
                                    part("A.BIN", "raw", 48, 10) + ", " + part("A~2.BIN", "raw", 58, 0)));
     corpus.add("newer_schema", manifest(2, "signed-stream", "", part("X", "raw", 0, 100)));
 }

@@ -48,9 +48,6 @@ struct Manifest {
     std::string kit;  // the name and version of the kit that wrote it
     std::string source_name;  // as it was named to kitunpack: only ever compared, never opened
     SourceFacts source;
-    // Between kitrepack's two steps, the source that it is putting in the place of `source`, which the manifest
-    // still describes: after a kill there, the source is either of the two, and a repack knows both.
-    std::optional<SourceFacts> next_source;
     SourceForm form = SourceForm::container;
     std::vector<ManifestPart> parts;  // in the order of the source, each starting where the one before ends
     friend bool operator==(const Manifest&, const Manifest&) = default;

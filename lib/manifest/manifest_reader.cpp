@@ -118,9 +118,6 @@ Manifest manifest(const Json& root) {
     const Json& source = object_field(root, "source", "the manifest");
     manifest.source = facts(source, "the source");
     manifest.source_name = name_bytes(source, "the source");
-    if (root.contains("next_source")) {
-        manifest.next_source = facts(object_field(root, "next_source", "the manifest"), "the next source");
-    }
     manifest.form = form(root, "the manifest", source_forms, source_form_name);
     const Json& parts = field(root, "parts", "the manifest");
     if (!parts.is_array()) throw Wrong{"the manifest: \"parts\" is not an array"};

@@ -35,7 +35,6 @@ std::string manifest_json(const Manifest& manifest) {
     Json source = facts_object(manifest.source);
     source["name_bytes"] = hex_of_bytes(manifest.source_name);
     object["source"] = source;
-    if (manifest.next_source) object["next_source"] = facts_object(*manifest.next_source);
     object["form"] = source_form_name(manifest.form);
     Json parts = Json::array();
     for (const ManifestPart& part : manifest.parts) parts.push_back(part_object(part));

@@ -75,7 +75,7 @@ ManifestInMemory manifest_in_memory(std::span<const std::uint8_t> bytes, std::st
     const SourcePartsRead parts = source_parts(describe(bytes), bytes, source_name);
     if (!parts.parts) return {std::nullopt, parts.refusal};
     Manifest manifest{.kit = {}, .source_name = std::move(source_name), .source = {bytes.size(), checksum_of(bytes)},
-                      .next_source = std::nullopt, .form = parts.parts->form, .parts = {}};
+ .form = parts.parts->form, .parts = {}};
     for (const SourcePart& part : parts.parts->parts) {
         ManifestPart record;
         DiscardSink nowhere;

@@ -65,6 +65,10 @@ std::optional<Options> parse_options(std::span<const std::string> args) {
     return options;
 }
 
+RepackRefusal not_the_source(const std::string& source_name) {
+    return {source_name, "is not the file the folder was made of (its checksum differs); nothing was written"};
+}
+
 std::span<const std::uint8_t> span_of(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
@@ -88,25 +92,23 @@ std::string source_of(const std::string& folder, const Options& options, const M
     return source;
 }
 
-// The manifest that describes `source` as it is: the folder's, or after a repack killed between its two steps, the
-// one that describes the result it had put in the source's place, made again from the result itself.
-Manifest manifest_of_source(const FolderManifest& folder, const std::string& source_name, const FileData& source) {
-    const Manifest& manifest = folder.manifest;
-    const SourceFacts facts{source.size, checksum_of(source.span())};
-    if (facts == manifest.source) return manifest;
-    if (!manifest.next_source || facts != *manifest.next_source) {
-        throw RepackRefusal{source_name, "is not the file the folder was made of (its checksum differs); nothing "
-                                         "was written"};
-    }
+// The manifest that describes `source` as it is: the folder's, or where a repack was stopped once its result had
+// replaced the source and before the manifest followed, one made again from the result, which the folder's files
+// must then match exactly (`remade`).
+struct SourceManifest {
+    Manifest manifest;
+    bool remade = false;
+};
+
+SourceManifest manifest_of_source(const Manifest& manifest, const std::string& source_name, const FileData& source) {
+    if (SourceFacts{source.size, checksum_of(source.span())} == manifest.source) return {manifest, false};
     ManifestInMemory again = manifest_in_memory(source.span(), manifest.source_name);
-    if (!again.manifest || again.manifest->parts.size() != manifest.parts.size()) {
-        throw RepackRefusal{source_name, "does not unpack into the folder's parts; nothing was written"};
-    }
+    if (!again.manifest || again.manifest->parts.size() != manifest.parts.size()) throw not_the_source(source_name);
     for (std::size_t index = 0; index < manifest.parts.size(); ++index) {
         again.manifest->parts[index].file = manifest.parts[index].file;
     }
     again.manifest->kit = manifest.kit;
-    return std::move(*again.manifest);
+    return {std::move(*again.manifest), true};
 }
 
 std::error_code write_manifest(const std::string& path, const FileStatus& existing, const Manifest& manifest) {
@@ -123,20 +125,20 @@ int repack(const std::string& folder, const Options& options) {
     if (auto error = read_file(source_name, std::numeric_limits<std::uint32_t>::max(), source, &held)) {
         throw RepackRefusal{source_name, "cannot read: " + os_error_text(error)};
     }
-    Manifest manifest = manifest_of_source(read, source_name, source);
+    const SourceManifest of_source = manifest_of_source(read.manifest, source_name, source);
+    const Manifest& manifest = of_source.manifest;
     const std::vector<PartFile> files = read_part_files(folder, manifest);
     std::vector<std::string> lines;
     for (const std::string& entry : left_out) lines.push_back(folder + "/" + entry + ": not in the manifest, left out");
     std::size_t changed = 0;
     const bool any_changed = std::any_of(files.begin(), files.end(), [](const PartFile& file) { return file.changed; });
+    if (of_source.remade && any_changed) throw not_the_source(source_name);
     if (!any_changed && !options.rebuild) {
         for (const std::string& line : lines) print(line + "\n");
-        if (manifest == read.manifest) {
+        if (!of_source.remade) {
             print_file_line(folder, "nothing changed; " + source_name + " was left as it was");
             return 0;
         }
-        // The last repack was stopped between its two steps: its result is the source, and the manifest is made to
-        // describe it, as that repack would have.
         print_file_line(folder, "nothing changed; the manifest now describes " + source_name +
                                     ", which the last repack made");
         if (!flush_console()) return failed_status;
@@ -190,21 +192,13 @@ int repack(const std::string& folder, const Options& options) {
         }
         return 0;
     }
-    // The manifest learns of the result first, so that a kill at any step leaves a folder that repacks.
-    Manifest pending = manifest;
-    pending.next_source = SourceFacts{result.bytes.size(), checksum_of(result.bytes)};
-    if (auto error = write_manifest(read.path, read.status, pending)) {
-        print_file_line(read.path, result_failure_text(error));
-        return failed_status;
-    }
+    // The source first: a kill before the manifest follows leaves a source that the folder's files match, from
+    // which a repack makes the manifest again.
     if (auto error = write_result(source_name, source.status, result.bytes, &held)) {
         print_file_line(source_name, result_failure_text(error));
         return failed_status;
     }
-    FileStatus pending_status;
-    std::error_code error = path_status(read.path, pending_status);
-    if (!error) error = write_manifest(read.path, pending_status, next);
-    if (error) {
+    if (auto error = write_manifest(read.path, read.status, next)) {
         print_file_line(read.path, result_failure_text(error));
         return failed_status;
     }

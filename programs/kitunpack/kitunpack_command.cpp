@@ -110,8 +110,7 @@ std::optional<std::string> write_folder(const std::string& target, const std::st
     File manifest_file = folder.create(std::string(manifest_file_name), error);
     if (error) return result_failure_text(error);
     Manifest manifest{.kit = KIT_NAME_AND_VERSION, .source_name = source_name,
-                      .source = {data.size, checksum_of(data.span())}, .next_source = std::nullopt,
-                      .form = parts.form, .parts = {}};
+                      .source = {data.size, checksum_of(data.span())}, .form = parts.form, .parts = {}};
     std::size_t decoded = 0;
     for (const SourcePart& part : parts.parts) {
         ManifestPart record;

@@ -163,6 +163,37 @@ TEST(Kitrepack, AFolderRenamedNamesNoSourceOfItsOwn) {
                              .after = before});
 }
 
+// A repack stopped after its result replaced the source, before the manifest followed: the folder's files match
+// the source, and the next repack makes the manifest describe it, as kitunpack would; with a further edit, the
+// source is another file than the manifest's and is refused.
+TEST(Kitrepack, StoppedBetweenItsTwoReplacementsRepacksAgain) {
+    for (const bool edited_again : {false, true}) {
+        TempDir dir;
+        dir.put(unpacked(signed_file));
+        dir.put("BGM07.ZMD.d/BGM07.ZMD", "a new song");
+        ASSERT_EQ(run_program(program_path("kitrepack"), {"--to", "next", "BGM07.ZMD.d"}, dir.path()).status, 0);
+        std::filesystem::rename(dir.path() / "next", dir.path() / "BGM07.ZMD");
+        if (edited_again) dir.put("BGM07.ZMD.d/BGM07.ZMD", "another song");
+        const FileTree stopped = dir.tree();
+        const RunResult run = run_program(program_path("kitrepack"), {"BGM07.ZMD.d"}, dir.path());
+        if (edited_again) {
+            EXPECT_EQ(run.out, "BGM07.ZMD: is not the file the folder was made of (its checksum differs); nothing "
+                               "was written\n");
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(dir.tree(), stopped);
+            continue;
+        }
+        EXPECT_EQ(run.out, "BGM07.ZMD.d: nothing changed; the manifest now describes BGM07.ZMD, which the last "
+                           "repack made\n");
+        EXPECT_EQ(run.status, 0);
+        ASSERT_EQ(run_program(program_path("kitunpack"), {"--into", "check", "BGM07.ZMD"}, dir.path()).status, 0);
+        const FileTree after = dir.tree();
+        EXPECT_EQ(after.at("BGM07.ZMD.d/kit-manifest.json"), after.at("check/kit-manifest.json"));
+        EXPECT_EQ(run_program(program_path("kitrepack"), {"BGM07.ZMD.d"}, dir.path()).out,
+                  "BGM07.ZMD.d: nothing changed; BGM07.ZMD was left as it was\n");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Usage, Kitrepack,
     testing::Values(ProgramCase{.name = "no_folder", .args = {}, .out = usage, .status = 2},

@@ -68,7 +68,7 @@ inline std::span<const std::uint8_t> span_of(const std::string& text) {
 inline Manifest expected_manifest(const ExpectedSource& source) {
     const std::string all = source.bytes();
     Manifest manifest{.kit = "gamedata-kit 1.0.0", .source_name = source.name,
-                      .source = {all.size(), checksum_of(span_of(all))}, .next_source = std::nullopt,
+                      .source = {all.size(), checksum_of(span_of(all))},
                       .form = source.form, .parts = {}};
     auto offset = static_cast<std::uint32_t>(source.head.size());
     for (const ExpectedPart& part : source.parts) {

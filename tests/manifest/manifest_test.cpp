@@ -34,12 +34,8 @@ Manifest sample() {
 }
 
 TEST(Manifest, ReadsBackWhatItWrote) {
-    Manifest manifest = sample();
-    ManifestRead read = read_manifest(manifest_json(manifest));
-    ASSERT_TRUE(read.manifest) << read.refusal;
-    EXPECT_EQ(*read.manifest, manifest);
-    manifest.next_source = SourceFacts{4096, {9, 10}};
-    read = read_manifest(manifest_json(manifest));
+    const Manifest manifest = sample();
+    const ManifestRead read = read_manifest(manifest_json(manifest));
     ASSERT_TRUE(read.manifest) << read.refusal;
     EXPECT_EQ(*read.manifest, manifest);
 }
@@ -123,8 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "part 1: its padding does not fit \"pad_to\" or its length"},
         RefusalCase{"raw_decoded_size", [](Json& j) { j["parts"][2]["decoded_size"] = 13; },
                     "part 2: a raw part's file is its stored bytes, and has no padding"},
-        RefusalCase{"next_not_object", [](Json& j) { j["next_source"] = 1; },
-                    "the manifest: \"next_source\" is not an object"},
+        RefusalCase{"source_not_object", [](Json& j) { j["source"] = 1; },
+                    "the manifest: \"source\" is not an object"},
         RefusalCase{"not_an_object", [](Json& j) { j = Json::array(); }, "the manifest is not a JSON object"}),
     [](const testing::TestParamInfo<RefusalCase>& param) { return param.param.label; });
 

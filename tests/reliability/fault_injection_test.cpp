@@ -194,6 +194,7 @@ const ReliabilityCase join_cases[] = {
 
 // Each program that replaces files, killed just before its result takes the target's name, and just after, at the
 // folder's sync: the target is its old content or its whole result, its report went out first, and nothing is left.
+// A program that replaces two files in turn is killed after the first.
 std::vector<ReliabilityCase> killed_cases() {
     std::vector<ReliabilityCase> cases;
     for (const KitProgram& program : kit_programs()) {
@@ -206,7 +207,9 @@ std::vector<ReliabilityCase> killed_cases() {
         cases.push_back({program.name,
                          run_ending(program, "killed_after_the_rename",
                                     {.environment = fault("fsync", ".", "sigterm", synced_before_the_folder)},
-                                    {program.out, killed_by_sigterm, program.after})});
+                                    {program.out, killed_by_sigterm,
+                                     program.between_replacements.empty() ? program.after
+                                                                          : program.between_replacements})});
     }
     return cases;
 }

@@ -110,7 +110,9 @@ TEST(ParallelRuns, EveryProgramAtOnceEndsAsItsGoodRun) {
         for (const KitProgram& program : kit_programs()) {
             const std::string folder = program.name + numbered("_%d/", copy);
             expected[folder] = "";
-            for (const auto& [name, bytes] : program.before) dir.put(folder + name, bytes);
+            FileTree before;
+            for (const auto& [name, bytes] : program.before) before[folder + name] = bytes;
+            dir.put(before);
             for (const auto& [name, bytes] : program.after) expected[folder + name] = bytes;
             programs.push_back(&program);
             runs.push_back({program.name, program.args, dir.path() / folder});

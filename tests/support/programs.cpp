@@ -112,19 +112,24 @@ std::span<const std::uint8_t> span_of(const std::string& bytes) {
     return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
 }
 
-// The manifest of the folder kitunpack makes of the file `a` that holds `size_prefixed`.
-std::string unpacked_manifest() {
-    const auto length = static_cast<std::uint32_t>(size_prefixed.size());
+// The manifest of the folder kitunpack makes of the file `a` that holds `stream`, the size-prefixed stream of
+// `content`.
+std::string unpacked_manifest(const std::string& stream, const std::string& content) {
+    const auto length = static_cast<std::uint32_t>(stream.size());
     const Manifest manifest{
         .kit = "gamedata-kit 1.0.0",
         .source_name = "a",
-        .source = {length, checksum_of(span_of(size_prefixed))},
-        .next_source = std::nullopt,
+        .source = {length, checksum_of(span_of(stream))},
         .form = SourceForm::size_prefixed_stream,
-        .parts = {{"a", "a", PartForm::size_prefixed_stream, 0, length, checksum_of(span_of(size_prefixed)), 0, 1,
-                   static_cast<std::uint32_t>(text.size()), checksum_of(span_of(text))}}};
+        .parts = {{"a", "a", PartForm::size_prefixed_stream, 0, length, checksum_of(span_of(stream)), 0, 1,
+                   static_cast<std::uint32_t>(content.size()), checksum_of(span_of(content))}}};
     return manifest_json(manifest);
 }
+
+// A stream of other content than `text`, which the folder's edit replaces.
+const std::string old_size_prefixed = le32(5) + bytes({0x1F, 'h', 'e', 'l', 'l', 'o'});
+const std::string old_manifest = unpacked_manifest(old_size_prefixed, "hello");
+const std::string repacked = "a.d/a: changed, 24 bytes, stored in 14\na.d: a repacked: 1 part changed, 10 -> 14 bytes\n";
 
 std::vector<KitProgram> make_programs() {
     const std::string kitinfo_report = "a: size-prefixed stream, original size 24, compressed size 10: clean\n"
@@ -292,7 +297,7 @@ std::vector<KitProgram> make_programs() {
          .args = {"a"},
          .before = {{"a", size_prefixed}},
          .out = "a: unpacked into a.d: 1 part, 1 decoded\n",
-         .after = {{"a", size_prefixed}, {"a.d/", ""}, {"a.d/a", text}, {"a.d/kit-manifest.json", unpacked_manifest()}},
+         .after = {{"a", size_prefixed}, {"a.d/", ""}, {"a.d/a", text}, {"a.d/kit-manifest.json", unpacked_manifest(size_prefixed, text)}},
          .input = "a",
          .temporary = "",
          .usage = "usage: kitunpack [--into DIR] FILE...\n",
@@ -303,6 +308,52 @@ std::vector<KitProgram> make_programs() {
          .input_is_directory = {"a: not a plain file\n", 1, {{"a/", ""}}},
          .input_is_pipe = {"a: not a plain file\n", 1, {}},
          .replaced_held = std::nullopt,
+         .names_results_after_input = true},
+        {.name = "kitrepack",
+         .help = help("kitrepack", {"[--rebuild] [--dry-run] [--from FILE] [--to FILE] DIR..."},
+                      {{"DIR...", "put each folder made by kitunpack back into its file, DIR without .d (replaced)"},
+                       {"--from FILE DIR", "take the parts that did not change from FILE, a copy of that file"},
+                       {"--to FILE DIR", "write the result to the new file FILE; the source stays as it was"},
+                       {"--dry-run DIR...", "say what would change, writing nothing"},
+                       {"--rebuild DIR...", "rebuild even when nothing changed: it must give the file byte for byte"}},
+                      {"A part whose file has its recorded checksum is taken as the file stores it; a changed one is "
+                       "compressed again."}),
+         .args = {"a.d"},
+         .before = {{"a", old_size_prefixed}, {"a.d/", ""}, {"a.d/a", text}, {"a.d/kit-manifest.json", old_manifest}},
+         .out = repacked,
+         .after = {{"a", size_prefixed},
+                   {"a.d/", ""},
+                   {"a.d/a", text},
+                   {"a.d/kit-manifest.json", unpacked_manifest(size_prefixed, text)}},
+         .input = "a.d/a",
+         .temporary = ".kit-",
+         .usage = "usage: kitrepack [--rebuild] [--dry-run] [--from FILE] [--to FILE] DIR...\n",
+         .usage_status = 2,
+         .report_lost_status = 1,
+         // The manifest, the largest file, follows the source, which the folder then repacks into a manifest again.
+         .write_fails = Outcome{repacked + "a.d/kit-manifest.json: cannot write: File too large\n",
+                                1,
+                                {{"a", size_prefixed},
+                                 {"a.d/", ""},
+                                 {"a.d/a", text},
+                                 {"a.d/kit-manifest.json", old_manifest}}},
+         .input_is_directory = {"a.d/a: not a plain file\n",
+                                1,
+                                {{"a", old_size_prefixed}, {"a.d/", ""}, {"a.d/a/", ""},
+                                 {"a.d/kit-manifest.json", old_manifest}}},
+         .input_is_pipe = {"a.d/a: not a plain file\n",
+                           1,
+                           {{"a", old_size_prefixed}, {"a.d/", ""}, {"a.d/kit-manifest.json", old_manifest}}},
+         .replaced_held = Outcome{"a: cannot read: in use by another run\n",
+                                  1,
+                                  {{"a", old_size_prefixed},
+                                   {"a.d/", ""},
+                                   {"a.d/a", text},
+                                   {"a.d/kit-manifest.json", old_manifest}}},
+         .between_replacements = {{"a", size_prefixed},
+                                  {"a.d/", ""},
+                                  {"a.d/a", text},
+                                  {"a.d/kit-manifest.json", old_manifest}},
          .names_results_after_input = true},
     };
 }

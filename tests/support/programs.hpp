@@ -49,6 +49,9 @@ struct KitProgram {
     // nothing.
     std::optional<Outcome> replaced_held;
 
+    // For a program that replaces two files in turn (kitrepack: the source, then the manifest that describes it), the
+    // files after a kill between the two replacements; empty for the others.
+    FileTree between_replacements = {};
     // What it makes is named after its input (kitunpack's FILE.d and the manifest that names FILE): a suite that
     // renames the input cannot follow it, and the program's own tests reach such files.
     bool names_results_after_input = false;
