@@ -10,7 +10,9 @@ namespace {
 std::error_code result_of(BOOL done) {
     if (done) return {};
     const DWORD error = ::GetLastError();
-    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return std::make_error_code(std::errc::file_exists);
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+        return std::make_error_code(std::errc::file_exists);
+    }
     return {static_cast<int>(error), std::system_category()};
 }
 
@@ -34,7 +36,8 @@ std::error_code list_folder(const std::string& path, std::vector<std::string>& n
     } while (::FindNextFileW(search, &found));
     const DWORD error = ::GetLastError();
     ::FindClose(search);
-    return error == ERROR_NO_MORE_FILES ? std::error_code{} : std::error_code{static_cast<int>(error), std::system_category()};
+    if (error == ERROR_NO_MORE_FILES) return {};
+    return {static_cast<int>(error), std::system_category()};
 }
 
 std::error_code is_link(const std::string& path, bool& link) {
