@@ -33,7 +33,9 @@ mlcut writes the members of table archives into files of their own, mlext and
 drext decompress LZSS streams in place, and undelta undoes byte-wise delta
 coding; mlenc and drenc compress in place again, into the shortest streams
 there are, kvjoin, mljoin and endelta put the data back together, and kitinfo
-says what a file is and tests its streams without writing anything. Each
+says what a file is and tests its streams without writing anything. kitunpack
+and kitrepack make the whole round trip one command each way: a file into a
+folder of decoded parts and back, unchanged parts byte for byte. Each
 program reports on standard output and ends with an exit status that scripts
 can test. An input is only ever replaced by its complete result.]])
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)

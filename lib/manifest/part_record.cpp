@@ -79,7 +79,9 @@ ManifestInMemory manifest_in_memory(std::span<const std::uint8_t> bytes, std::st
     for (const SourcePart& part : parts.parts->parts) {
         ManifestPart record;
         DiscardSink nowhere;
-        if (record_part(part, bytes, nowhere, record)) return {std::nullopt, "a part of it does not decode as it tested"};
+        if (record_part(part, bytes, nowhere, record)) {
+            return {std::nullopt, "a part of it does not decode as it tested"};
+        }
         record.file = part.name;
         manifest.parts.push_back(std::move(record));
     }

@@ -1,6 +1,6 @@
 #include "util/replacement_file.hpp"
 
-#include "util/hidden_name.hpp"
+#include "util/path_parts.hpp"
 
 #include <random>
 #include <utility>

@@ -6,7 +6,7 @@
 #include "manifest/part_record.hpp"
 #include "util/arguments.hpp"
 #include "util/console.hpp"
-#include "util/hidden_name.hpp"
+#include "util/path_parts.hpp"
 #include "util/named_files.hpp"
 #include "util/os_error.hpp"
 #include "util/program_options.hpp"
@@ -71,11 +71,6 @@ RepackRefusal not_the_source(const std::string& source_name) {
 
 std::span<const std::uint8_t> span_of(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-std::string trimmed(std::string folder) {
-    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
-    return folder;
 }
 
 // The file the folder was made beside, or the one --from names, which may be another copy of it.
@@ -186,6 +181,11 @@ int repack(const std::string& folder, const Options& options) {
         }
     }
     if (options.to) {
+        // A new file only, so that a typo never replaces another file.
+        if (FileStatus existing; !path_status(*options.to, existing)) {
+            print_file_line(*options.to, "exists already; kitrepack --to makes only a new file");
+            return failed_status;
+        }
         if (auto error = write_result(*options.to, std::nullopt, result.bytes)) {
             print_file_line(*options.to, result_failure_text(error));
             return failed_status;
@@ -213,7 +213,7 @@ int run_kitrepack(std::span<const std::string> args) {
     if (!options) return usage_error(usage_line);
     int status = 0;
     std::vector<std::string> folders;
-    for (const std::string& folder : options->folders) folders.push_back(trimmed(folder));
+    for (const std::string& folder : options->folders) folders.push_back(without_trailing_separators(folder));
     const std::vector<NamedFile> named = tell_apart(folders);
     for (const NamedFile& folder : named) {
         if (folder.error) {

@@ -7,7 +7,7 @@
 #include "manifest/part_file_name.hpp"
 #include "util/arguments.hpp"
 #include "util/console.hpp"
-#include "util/hidden_name.hpp"
+#include "util/path_parts.hpp"
 #include "util/named_files.hpp"
 #include "util/os_error.hpp"
 #include "util/program_options.hpp"
@@ -43,7 +43,7 @@ std::optional<Options> parse_options(std::span<const std::string> args) {
     auto arguments = split_arguments(args, option_rules);
     if (!arguments || arguments->names.empty() || arguments->options.size() > 1) return std::nullopt;
     Options options;
-    if (!arguments->options.empty()) options.into = arguments->options.front().value;
+    if (!arguments->options.empty()) options.into = without_trailing_separators(arguments->options.front().value);
     options.files = expand_wildcards(std::move(arguments->names));
     // One folder can hold one file's parts.
     if (options.into && options.files.size() > 1) return std::nullopt;

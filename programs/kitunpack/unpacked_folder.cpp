@@ -1,7 +1,7 @@
 #include "kitunpack/unpacked_folder.hpp"
 
 #include "util/folder.hpp"
-#include "util/hidden_name.hpp"
+#include "util/path_parts.hpp"
 
 #include <random>
 #include <utility>

@@ -78,6 +78,22 @@ INSTANTIATE_TEST_SUITE_P(
     case_name);
 
 // Files of the folder that the manifest does not name are left out, each on a line.
+// A folder named with a separator after it, as a shell's completion gives it, is the same folder.
+INSTANTIATE_TEST_SUITE_P(
+    Named, Kitrepack,
+    testing::Values(ProgramCase{.name = "with_a_separator_after_it",
+                                .args = {"BGM07.ZMD.d/"},
+                                .before = unpacked(signed_file),
+                                .out = "BGM07.ZMD.d: nothing changed; BGM07.ZMD was left as it was\n",
+                                .after = unpacked(signed_file)},
+                    ProgramCase{.name = "twice",
+                                .args = {"BGM07.ZMD.d", "./BGM07.ZMD.d/"},
+                                .before = unpacked(signed_file),
+                                .out = "BGM07.ZMD.d: nothing changed; BGM07.ZMD was left as it was\n"
+                                       "./BGM07.ZMD.d: the same folder as BGM07.ZMD.d, repacked once\n",
+                                .after = unpacked(signed_file)}),
+    case_name);
+
 INSTANTIATE_TEST_SUITE_P(
     LeftOut, Kitrepack,
     testing::Values(ProgramCase{
@@ -126,6 +142,11 @@ INSTANTIATE_TEST_SUITE_P(
         refused("part_a_folder", {"ALL_ZMD.DAT.d"},
                 with(with(without(unpacked(container), piece), piece + "/", ""), piece + "/x", "x"),
                 piece + ": not a plain file\n"),
+        refused("to_a_file_that_exists", {"--rebuild", "--to", "copy", "ALL_ZMD.DAT.d"},
+                with(unpacked(container), "copy", "mine"),
+                "ALL_ZMD.DAT.d: copy repacked: 0 parts changed, " + std::to_string(container.bytes().size()) +
+                    " -> " + std::to_string(container.bytes().size()) +
+                    " bytes\ncopy: exists already; kitrepack --to makes only a new file\n"),
         refused("source_changed", {"ALL_ZMD.DAT.d"}, with(unpacked(container), "ALL_ZMD.DAT", "other bytes"),
                 "ALL_ZMD.DAT: is not the file the folder was made of (its checksum differs); nothing was written\n"),
         refused("source_missing", {"ALL_ZMD.DAT.d"}, without(unpacked(container), "ALL_ZMD.DAT"),

@@ -16,6 +16,8 @@ struct Edit {
     std::map<std::string, std::string> files;  // by their names in the folder
 };
 
+void PrintTo(const Edit& edit, std::ostream* stream) { *stream << edit.label; }
+
 class Repacked : public testing::TestWithParam<Edit> {};
 
 const Manifest& manifest_of(const ManifestRead& read) {

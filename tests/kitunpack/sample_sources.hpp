@@ -21,25 +21,25 @@ inline const ExpectedSource container{SourceForm::container,
 
 // Every kind of member: streams of both forms and plain ones, names that come twice or differ only in case, an
 // empty member, names of 12 bytes, not ASCII and not UTF-8; a gap after the table and a tail.
-inline ExpectedPart case_twin() {
+// Where the file system ignores case (Windows), A.BIN takes the name a.bin has, and its substitute the one the
+// second a.bin would take.
+inline constexpr bool case_ignored =
 #ifdef _WIN32
-    return raw_part("A.BIN", "PLAIN", "A~2.BIN");
+    true;
 #else
-    return raw_part("A.BIN", "PLAIN");
+    false;
 #endif
-}
+inline ExpectedPart case_twin() { return raw_part("A.BIN", "PLAIN", case_ignored ? "A~2.BIN" : "A.BIN"); }
+inline const std::string second_a = case_ignored ? "a~3.bin" : "a~2.bin";
 inline const ExpectedSource archive = archive_source(
     "SCRIPT.ARC",
     {size_prefixed_part("SCENE00.LZ", game_text(500)), signed_part("VOICE.ZMD", game_text(200)),
-     raw_part("a.bin", "plain"), case_twin(), raw_part("a.bin", "again", "a~2.bin"), raw_part("EMPTY", ""),
+     raw_part("a.bin", "plain"), case_twin(), raw_part("a.bin", "again", second_a), raw_part("EMPTY", ""),
      raw_part("TWELVEBYTES1", "12"), raw_part("\xE6\x9B\xB2.txt", "utf8"), raw_part("bad\xFF", "x", "bad_~2")},
     "GAP!", "TAIL");
 inline std::string archive_lines() {
-    std::string lines;
-#ifdef _WIN32
-    lines += "SCRIPT.ARC: member A.BIN is in the file A~2.BIN\n";
-#endif
-    return lines + "SCRIPT.ARC: member a.bin is in the file a~2.bin\n" +
+    const std::string twin = case_ignored ? "SCRIPT.ARC: member A.BIN is in the file A~2.BIN\n" : "";
+    return twin + "SCRIPT.ARC: member a.bin is in the file " + second_a + "\n" +
            "SCRIPT.ARC: member bad\xFF is in the file bad_~2\n" +
            "SCRIPT.ARC: unpacked into SCRIPT.ARC.d: 9 parts, 2 decoded\n";
 }

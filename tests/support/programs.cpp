@@ -129,7 +129,8 @@ std::string unpacked_manifest(const std::string& stream, const std::string& cont
 // A stream of other content than `text`, which the folder's edit replaces.
 const std::string old_size_prefixed = le32(5) + bytes({0x1F, 'h', 'e', 'l', 'l', 'o'});
 const std::string old_manifest = unpacked_manifest(old_size_prefixed, "hello");
-const std::string repacked = "a.d/a: changed, 24 bytes, stored in 14\na.d: a repacked: 1 part changed, 10 -> 14 bytes\n";
+const std::string repacked =
+    "a.d/a: changed, 24 bytes, stored in 14\na.d: a repacked: 1 part changed, 10 -> 14 bytes\n";
 
 std::vector<KitProgram> make_programs() {
     const std::string kitinfo_report = "a: size-prefixed stream, original size 24, compressed size 10: clean\n"

@@ -1,4 +1,6 @@
-#include "util/hidden_name.hpp"
+#include "util/path_parts.hpp"
+
+#include <string_view>
 
 namespace kit {
 
@@ -9,6 +11,16 @@ std::string folder_of(const std::string& path) {
     const std::size_t end = path.rfind('/');
 #endif
     return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+}
+
+std::string without_trailing_separators(std::string path) {
+#ifdef _WIN32
+    constexpr std::string_view separators = "/\\";
+#else
+    constexpr std::string_view separators = "/";
+#endif
+    while (path.size() > 1 && separators.find(path.back()) != std::string_view::npos) path.pop_back();
+    return path;
 }
 
 std::string hidden_name(std::mt19937& random) {
