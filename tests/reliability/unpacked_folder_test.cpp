@@ -1,0 +1,110 @@
+// kitunpack's folder, stopped or crossed at each step of it through the preloaded shim: a kill leaves only the
+// hidden .kit-XXXXXX, never a folder under its name that looks complete; every file reaches the disk before the
+// folder takes its name; a name taken meanwhile is never written into; a failure leaves nothing.
+#include "tests/reliability/fixtures.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+namespace kit::test {
+namespace {
+
+const std::string content0 = sample_text(3000);
+const std::string content1 = sample_text(5000);
+const std::string container = "HEAD" + drext_input(content0, Coding::literals) + drext_input(content1, Coding::literals);
+constexpr int killed = -1000 - SIGKILL;
+
+struct UnpackRun {
+    RunResult result;
+    FileTree tree;  // hidden names masked
+};
+
+UnpackRun unpack(const std::vector<std::string>& settings) {
+    TempDir dir;
+    dir.put("ALL_ZMD.DAT", container);
+    UnpackRun run{run_program(program_path("kitunpack"), {"ALL_ZMD.DAT"}, dir.path(), {.environment = settings}), {}};
+    for (const auto& [path, bytes] : dir.tree()) run.tree[masked_temporary_names(path)] = bytes;
+    return run;
+}
+
+// The folder of the good run, under `folder`.
+FileTree folder_as(const std::string& folder) {
+    static const FileTree good = unpack({}).tree;
+    FileTree tree;
+    for (const auto& [path, bytes] : good) {
+        if (path.starts_with("ALL_ZMD.DAT.d")) tree[folder + path.substr(13)] = bytes;
+    }
+    return tree;
+}
+
+FileTree with_source(FileTree tree) {
+    tree["ALL_ZMD.DAT"] = container;
+    return tree;
+}
+
+TEST(UnpackedFolder, KilledWhileAPartIsWrittenLeavesOnlyTheHiddenFolder) {
+    const UnpackRun run = unpack(fault("write", "BGM01.ZMD", "sigkill", 0));
+    EXPECT_EQ(run.result.status, killed);
+    EXPECT_EQ(run.tree, with_source({{".kit-XXXXXX/", ""},
+                                     {".kit-XXXXXX/BGM00.ZMD", content0},
+                                     {".kit-XXXXXX/BGM01.ZMD", ""},
+                                     {".kit-XXXXXX/kit-manifest.json", ""}}));
+}
+
+TEST(UnpackedFolder, KilledJustBeforeTakingItsNameLeavesTheWholeFolderHidden) {
+    const UnpackRun run = unpack(fault("renameat2", ".kit-", "sigkill"));
+    EXPECT_EQ(run.result.status, killed);
+    EXPECT_EQ(run.tree, with_source(folder_as(".kit-XXXXXX")));
+}
+
+TEST(UnpackedFolder, KilledJustAfterTakingItsNameLeavesItComplete) {
+    const UnpackRun run = unpack(fault("renameat2", ".kit-", "sigkill_after"));
+    EXPECT_EQ(run.result.status, killed);
+    EXPECT_EQ(run.tree, with_source(folder_as("ALL_ZMD.DAT.d")));
+}
+
+TEST(UnpackedFolder, ANameTakenMeanwhileIsKeptAndNothingIsLeft) {
+    const UnpackRun run = unpack(fault("renameat2", ".kit-", "plant_file"));
+    EXPECT_EQ(run.result.out, "ALL_ZMD.DAT.d: exists already: another file took the name during the run; nothing "
+                              "was replaced\n");
+    EXPECT_EQ(run.result.status, 1);
+    EXPECT_EQ(run.tree, with_source({{"ALL_ZMD.DAT.d", "planted"}}));
+}
+
+TEST(UnpackedFolder, AFailedSyncLeavesNothing) {
+    const UnpackRun run = unpack(fault("fsync", "BGM01.ZMD"));
+    EXPECT_EQ(run.result.out, "ALL_ZMD.DAT.d: cannot write: Input/output error\n");
+    EXPECT_EQ(run.result.status, 1);
+    EXPECT_EQ(run.tree, with_source({}));
+}
+
+TEST(UnpackedFolder, WithoutTheNoReplaceRenameIsRefused) {
+    const UnpackRun run = unpack({"LD_PRELOAD=" KIT_FAULT_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0",
+                            "KIT_FAULT_RENAMEAT2=EINVAL"});
+    EXPECT_EQ(run.result.out, "ALL_ZMD.DAT.d: cannot write: the file system can neither rename without replacing "
+                              "nor make hard links; nothing was written\n");
+    EXPECT_EQ(run.result.status, 1);
+    EXPECT_EQ(run.tree, with_source({}));
+}
+
+// Each part, then the manifest, then the folder's entries reach the disk before the folder takes its name, and
+// that name after.
+TEST(UnpackedFolder, SyncsEveryFileAndTheFolderBeforeItTakesItsName) {
+    TempDir dir, logs;
+    dir.put("ALL_ZMD.DAT", container);
+    const std::string log = (logs.path() / "calls").string();
+    const RunResult result =
+        run_program(program_path("kitunpack"), {"ALL_ZMD.DAT"}, dir.path(),
+                    {.environment = {"LD_PRELOAD=" KIT_FAULT_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0",
+                                     "KIT_FAULT_LOG=" + log}});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(masked_temporary_names(read_bytes(log)),
+              "fsync BGM00.ZMD\nfsync BGM01.ZMD\nfsync kit-manifest.json\nfsync .kit-XXXXXX\n"
+              "renameat2 .kit-XXXXXX ALL_ZMD.DAT.d\nfsync .\n");
+}
+
+}  // namespace
+}  // namespace kit::test
