@@ -106,13 +106,13 @@ SourceManifest manifest_of_source(const Manifest& manifest, const std::string& s
     return {std::move(*again.manifest), true};
 }
 
-std::error_code write_manifest(const std::string& path, const FileStatus& existing, const Manifest& manifest) {
+std::error_code write_manifest(FolderManifest& read, const Manifest& manifest) {
     const std::string json = manifest_json(manifest);
-    return write_result(path, existing, span_of(json));
+    return write_result(read.path, read.status, span_of(json), &read.held);
 }
 
 int repack(const std::string& folder, const Options& options) {
-    const FolderManifest read = read_folder_manifest(folder);
+    FolderManifest read = read_folder_manifest(folder);
     const std::string source_name = source_of(folder, options, read.manifest);
     const std::vector<std::string> left_out = files_left_out(folder, read.manifest);
     FileData source;
@@ -120,6 +120,7 @@ int repack(const std::string& folder, const Options& options) {
     if (auto error = read_file(source_name, std::numeric_limits<std::uint32_t>::max(), source, &held)) {
         throw RepackRefusal{source_name, "cannot read: " + os_error_text(error)};
     }
+    hold_manifest(folder, read);
     const SourceManifest of_source = manifest_of_source(read.manifest, source_name, source);
     const Manifest& manifest = of_source.manifest;
     const std::vector<PartFile> files = read_part_files(folder, manifest);
@@ -137,7 +138,7 @@ int repack(const std::string& folder, const Options& options) {
         print_file_line(folder, "nothing changed; the manifest now describes " + source_name +
                                     ", which the last repack made");
         if (!flush_console()) return failed_status;
-        if (auto error = write_manifest(read.path, read.status, manifest)) {
+        if (auto error = write_manifest(read, manifest)) {
             print_file_line(read.path, result_failure_text(error));
             return failed_status;
         }
@@ -198,7 +199,7 @@ int repack(const std::string& folder, const Options& options) {
         print_file_line(source_name, result_failure_text(error));
         return failed_status;
     }
-    if (auto error = write_manifest(read.path, read.status, next)) {
+    if (auto error = write_manifest(read, next)) {
         print_file_line(read.path, result_failure_text(error));
         return failed_status;
     }

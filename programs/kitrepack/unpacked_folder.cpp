@@ -17,20 +17,30 @@ constexpr std::uint64_t max_manifest_size = std::uint64_t{1} << 30;
 
 std::string inside(const std::string& folder, std::string_view name) { return folder + "/" + std::string(name); }
 
+RepackRefusal cannot_read_manifest(const std::string& folder, std::error_code error) {
+    return {folder, "cannot read its manifest " + std::string(manifest_file_name) + ": " + os_error_text(error)};
+}
+
 }  // namespace
 
 FolderManifest read_folder_manifest(const std::string& folder) {
-    FolderManifest read{inside(folder, manifest_file_name), {}, {}};
+    FolderManifest read{inside(folder, manifest_file_name), {}, {}, {}};
     FileData data;
-    if (auto error = read_file(read.path, max_manifest_size, data)) {
-        throw RepackRefusal{folder, "cannot read its manifest " + std::string(manifest_file_name) + ": " +
-                                        os_error_text(error)};
-    }
+    if (auto error = read_file(read.path, max_manifest_size, data)) throw cannot_read_manifest(folder, error);
     ManifestRead manifest = read_manifest({reinterpret_cast<const char*>(data.bytes.get()), data.size});
     if (!manifest.manifest) throw RepackRefusal{folder, manifest.refusal + "; nothing was read"};
     read.manifest = std::move(*manifest.manifest);
     read.status = data.status;
     return read;
+}
+
+void hold_manifest(const std::string& folder, FolderManifest& manifest) {
+    std::error_code error;
+    manifest.held = File::open_to_replace(manifest.path, error);
+    FileStatus now;
+    if (!error) error = manifest.held.status(now);
+    if (!error && !unchanged_since(manifest.status, now)) error = changed_meanwhile();
+    if (error) throw cannot_read_manifest(folder, error);
 }
 
 std::vector<PartFile> read_part_files(const std::string& folder, const Manifest& manifest) {

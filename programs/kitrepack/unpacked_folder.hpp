@@ -21,9 +21,15 @@ struct FolderManifest {
     std::string path;  // DIR/kit-manifest.json
     Manifest manifest;
     FileStatus status;  // as it was read, for its replacement
+    // Open, and locked against other runs of the kit, from hold_manifest until it is replaced: a second repack of
+    // the folder meanwhile is refused, so that no two runs rebuild one source from it.
+    File held;
 };
 // Throws a RepackRefusal for a manifest missing, unreadable or not of the schema.
 [[nodiscard]] FolderManifest read_folder_manifest(const std::string& folder);
+// Holds the manifest read, which must still be as it was read; taken after the source, so that a run that finds
+// the source held is refused for the source, as every replacing program is. Throws a RepackRefusal.
+void hold_manifest(const std::string& folder, FolderManifest& manifest);
 
 // The file of one part as the folder holds it now.
 struct PartFile {
