@@ -65,7 +65,7 @@ std::vector<OptionCase> kvjoin_cases() {
     const std::string piece_b = piece("bb", 2);
     const std::string longer_b = piece("a longer piece", 14);
     const std::string container = "HEAD" + piece_a + piece_b;
-    // Changed at its old size, a piece of the old container, and a new container's pieces.
+    // The container with its second piece grown, which a run joins, and the pieces alone, for a new container.
     const FileTree changed = {{"ALL_ZMD.DAT", container}, {"BGM00.ZMD", piece_a}, {"BGM01.ZMD", longer_b}};
     const FileTree joined = with(changed, "ALL_ZMD.DAT", "HEAD" + piece_a + longer_b);
     const std::string joined_listing =
