@@ -1,5 +1,6 @@
 #include "lzss/decode_lzss.hpp"
 
+#include "lzss/lzss_format.hpp"
 #include "lzss/lzss_window.hpp"
 
 #include <algorithm>
@@ -11,10 +12,9 @@
 namespace kit {
 namespace {
 
-// The most stream bytes one group can take: its flag byte and eight references.
-constexpr std::size_t max_group = 1 + 8 * 2;
-// The most bytes one group can produce: eight references of 18 bytes.
-constexpr std::uint32_t max_group_output = 8 * 18;
+constexpr std::size_t max_group = lzss_max_group_bytes;
+// The most bytes one group can produce: eight references of the longest length.
+constexpr std::uint32_t max_group_output = lzss_group_items * lzss_max_length;
 
 // The window's chunk, the bytes that leave in one write: small enough that a
 // program run once per small file touches few fresh pages, and that the chunk
@@ -80,16 +80,18 @@ std::size_t distance_of(std::uint8_t b0, std::uint8_t b1, std::size_t position) 
         return field + 1;
     } else {
         // Source and write position advance together, so the distance holds for the whole reference.
-        return ((position - field - 1) & 0xFFF) + 1;
+        return ((position - field - 1) & lzss_window_mask) + 1;
     }
 }
 
 // The write position in the ring, which starts at 0xFEE for the Absolute addressing.
-std::size_t ring_position(std::uint64_t produced) { return static_cast<std::size_t>((0xFEE + produced) & 0xFFF); }
+std::size_t ring_position(std::uint64_t produced) {
+    return static_cast<std::size_t>((lzss_absolute_start + produced) & lzss_window_mask);
+}
 
 template <LzssAddressing addressing>
 void decode_reference(LzssWindow& window, std::uint8_t b0, std::uint8_t b1) {
-    window.copy(distance_of<addressing>(b0, b1, ring_position(window.produced())), (b1 & 0x0Fu) + 3u);
+    window.copy(distance_of<addressing>(b0, b1, ring_position(window.produced())), (b1 & 0x0Fu) + lzss_min_length);
 }
 
 // Copies a run of up to eight literals with one fixed move. The bytes beyond
@@ -126,9 +128,9 @@ void decode_whole_groups(StreamReader& stream, LzssWindow& window, std::uint32_t
             const std::uint8_t b1 = in[1];
             in += 2;
             copy_back(out, distance_of<addressing>(b0, b1, reinterpret_cast<std::uintptr_t>(out) - ring_origin));
-            out += (b1 & 0x0Fu) + 3u;
+            out += (b1 & 0x0Fu) + lzss_min_length;
         }
-        copy_literals(out, in, 8 - item);
+        copy_literals(out, in, lzss_group_items - item);
     }
     stream.advance_to(in);
     window.advance_to(out);
@@ -147,7 +149,7 @@ enum class GroupEnd {
 template <LzssAddressing addressing>
 GroupEnd decode_last_group(StreamReader& stream, LzssWindow& window, std::uint64_t stop_at) {
     unsigned flags = stream.take();
-    for (int item = 0; item < 8; ++item, flags >>= 1) {
+    for (std::size_t item = 0; item < lzss_group_items; ++item, flags >>= 1) {
         if (flags & 1) {
             if (stream.available() < 1) return GroupEnd::cut;
             window.put(stream.take());

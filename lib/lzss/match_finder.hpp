@@ -8,11 +8,9 @@
 #include <span>
 #include <vector>
 
-namespace kit {
+#include "lzss/lzss_format.hpp"
 
-inline constexpr std::size_t lzss_history = 4096;
-inline constexpr std::size_t lzss_min_length = 3;
-inline constexpr std::size_t lzss_max_length = 18;
+namespace kit {
 
 struct Match {
     std::size_t distance = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lzss/decode_lzss.hpp"
+#include "lzss/lzss_format.hpp"
 #include "lzss/reference_field.hpp"
 
 #include <array>
@@ -42,11 +43,11 @@ public:
     }
 
 private:
-    static constexpr std::size_t group_bytes = 1 + 8 * 2;
+    static constexpr std::size_t group_bytes = lzss_max_group_bytes;
     static constexpr std::size_t piece = 256 * 1024;
 
     void end_item() {
-        if (++items_ < 8) return;
+        if (++items_ < lzss_group_items) return;
         buffer_.insert(buffer_.end(), group_.begin(), group_.begin() + size_);
         group_[0] = 0;
         size_ = 1;
