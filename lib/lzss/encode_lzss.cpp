@@ -12,7 +12,7 @@ namespace {
 // exhaustive search gives, at a speed that makes hundreds of MiB of samples in seconds.
 constexpr int max_candidates = 48;
 
-struct Match {
+struct LazyMatch {
     std::size_t distance = 0;
     std::size_t length = 0;  // below lzss_min_length: no match
 };
@@ -20,9 +20,9 @@ struct Match {
 // Finds earlier occurrences of the bytes at a position through chains of the
 // positions whose first three bytes hash alike. Searches look at most a
 // window back, so a chain link is kept per window slot.
-class MatchFinder {
+class HashChainFinder {
 public:
-    explicit MatchFinder(std::span<const std::uint8_t> data)
+    explicit HashChainFinder(std::span<const std::uint8_t> data)
         : data_(data), heads_(std::size_t{1} << hash_bits, none), links_(lzss_history, none) {}
 
     // Makes `position` a candidate for the positions after it.
@@ -35,8 +35,8 @@ public:
 
     // The longest match for `position`, the nearest of equally long ones, at
     // most a window back. It may run on into the bytes it produces itself.
-    [[nodiscard]] Match longest(std::size_t position) const {
-        Match best;
+    [[nodiscard]] LazyMatch longest(std::size_t position) const {
+        LazyMatch best;
         const std::size_t limit = std::min(lzss_max_length, data_.size() - position);
         if (limit < lzss_min_length) return best;
         int tries = max_candidates;
@@ -72,7 +72,7 @@ private:
 
 // Items go out in groups of eight behind their flag byte. The decoder ends
 // where the stream does, so a group the input ends inside needs no padding.
-class StreamWriter {
+class LazyStreamWriter {
 public:
     void literal(std::uint8_t byte) {
         begin_item(1);
@@ -115,16 +115,16 @@ std::vector<std::uint8_t> encode_lzss(std::span<const std::uint8_t> input, LzssA
     // What the decoder sees: its window, zeroed, and then the bytes it produces.
     std::vector<std::uint8_t> data(lzss_history + input.size());
     std::copy(input.begin(), input.end(), data.begin() + lzss_history);
-    MatchFinder finder(data);
+    HashChainFinder finder(data);
     for (std::size_t position = 0; position < lzss_history; ++position) finder.insert(position);
 
-    StreamWriter writer;
+    LazyStreamWriter writer;
     std::size_t position = lzss_history;
-    Match match = finder.longest(position);
+    LazyMatch match = finder.longest(position);
     while (position < data.size()) {
         finder.insert(position);
         // A longer match one byte on is worth a literal here.
-        const Match next = finder.longest(position + 1);
+        const LazyMatch next = finder.longest(position + 1);
         if (match.length < lzss_min_length || next.length > match.length) {
             writer.literal(data[position]);
             ++position;
