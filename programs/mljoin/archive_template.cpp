@@ -4,6 +4,7 @@
 #include "archive/member_name.hpp"
 #include "archive/table_layout.hpp"
 #include "archive/table_walk.hpp"
+#include "stream_form/stream_form.hpp"
 #include "util/endian.hpp"
 
 #include <algorithm>
@@ -27,8 +28,8 @@ TemplateRead read_template(std::span<const std::uint8_t> head, std::uint64_t arc
     ArchiveTemplate plan;
     // A file of another kind (a container of pieces, say) read as a table makes no sense from its first entries on:
     // its refusal says so, rather than what is wrong with members that are none.
-    constexpr std::string_view signature = "Lzs1";
-    bool a_table = head.size() < signature.size() || !std::equal(signature.begin(), signature.end(), head.begin());
+    bool a_table = head.size() < stream_signature.size() ||
+                   !std::equal(stream_signature.begin(), stream_signature.end(), head.begin());
     const auto refuse = [&](std::optional<std::string> member, std::string text) -> TemplateRead {
         if (!a_table) {
             return TemplateRefusal{std::nullopt, "is not a table archive: its first bytes name no members mlcut "
