@@ -1,6 +1,7 @@
 #include "lzss/encode_lzss.hpp"
 
 #include "lzss/lzss_format.hpp"
+#include "lzss/reference_field.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -79,10 +80,10 @@ public:
         stream_.push_back(byte);
     }
 
-    void reference(std::size_t field, std::size_t length) {
+    void reference(std::uint32_t field, std::size_t length) {
         begin_item(0);
-        stream_.push_back(static_cast<std::uint8_t>(field & 0xFF));
-        stream_.push_back(static_cast<std::uint8_t>((field >> 4 & 0xF0) | (length - lzss_min_length)));
+        stream_.push_back(reference_low(field));
+        stream_.push_back(reference_high(field, length));
     }
 
     [[nodiscard]] std::vector<std::uint8_t> finish() && { return std::move(stream_); }
@@ -101,13 +102,6 @@ private:
     std::size_t flags_at_ = 0;
     unsigned items_ = lzss_group_items;
 };
-
-// The twelve-bit field that makes the decoder copy from `distance` back once it has produced `produced` bytes.
-std::size_t field_of(LzssAddressing addressing, std::size_t distance, std::size_t produced) {
-    if (addressing == LzssAddressing::Relative) return distance - 1;
-    // The window position the write position held `distance` bytes ago.
-    return (lzss_absolute_start + produced - distance) % lzss_history;
-}
 
 }  // namespace
 
@@ -131,7 +125,7 @@ std::vector<std::uint8_t> encode_lzss(std::span<const std::uint8_t> input, LzssA
             match = next;
             continue;
         }
-        writer.reference(field_of(addressing, match.distance, position - lzss_history), match.length);
+        writer.reference(reference_field(addressing, match.distance, position - lzss_history), match.length);
         for (std::size_t k = 1; k < match.length; ++k) finder.insert(position + k);
         position += match.length;
         match = finder.longest(position);
