@@ -20,6 +20,9 @@ struct StreamForm {
     [[nodiscard]] std::size_t header_length() const { return (signature ? 4 : 0) + 4; }
 };
 
+// A stream's sizes, the original and the compressed, are 32-bit: neither reaches 4 GiB.
+inline constexpr std::uint64_t stream_max_size = UINT32_MAX;
+
 // The signature that begins a signed stream, and so every piece of a container: "Lzs1".
 inline constexpr std::array<std::uint8_t, 4> stream_signature{'L', 'z', 's', '1'};
 
