@@ -12,10 +12,6 @@
 namespace kit {
 namespace {
 
-constexpr std::size_t max_group = lzss_max_group_bytes;
-// The most bytes one group can produce: eight references of the longest length.
-constexpr std::uint32_t max_group_output = lzss_group_items * lzss_max_length;
-
 // The window's chunk, the bytes that leave in one write: small enough that a
 // program run once per small file touches few fresh pages, and that the chunk
 // is still in the cache when it is written (larger ones made neither one file
@@ -32,11 +28,11 @@ public:
 
     // Makes at least a whole group available, or everything that is left.
     [[nodiscard]] std::error_code refill() {
-        if (available() >= max_group || unread_ == 0) return {};
+        if (available() >= lzss_max_group_bytes || unread_ == 0) return {};
         std::copy(next_, end_, buffer_.begin());
         end_ = buffer_.data() + available();
         next_ = buffer_.data();
-        while (available() < max_group && unread_ > 0) {
+        while (available() < lzss_max_group_bytes && unread_ > 0) {
             std::size_t room = std::min<std::uint64_t>(block - available(), unread_);
             std::size_t count = 0;
             if (auto error = source_.read({end_, room}, count)) return error;
@@ -117,7 +113,7 @@ void decode_whole_groups(StreamReader& stream, LzssWindow& window, std::uint32_t
     // out minus this is congruent to the ring's write position.
     const std::uintptr_t ring_origin = reinterpret_cast<std::uintptr_t>(out) - ring_position(window.produced());
     const std::uint8_t* const out_limit = window.group_limit(original_size);
-    while (static_cast<std::size_t>(in_end - in) >= max_group && out < out_limit) {
+    while (static_cast<std::size_t>(in_end - in) >= lzss_max_group_bytes && out < out_limit) {
         unsigned references = ~unsigned{*in++} & 0xFFu;
         unsigned item = 0;
         for (; references != 0; references &= references - 1) {
@@ -171,14 +167,14 @@ LzssResult decode(ByteSource& input, std::uint32_t compressed_size, ByteSink& ou
     const std::uint64_t stop_at = item_stop ? original_size : UINT64_MAX;
     // Whole groups run only where none of them can pass the item the decoding is to stop after.
     const std::uint32_t whole_groups_below =
-        item_stop ? original_size - std::min(original_size, max_group_output) : original_size;
+        item_stop ? original_size - std::min<std::uint32_t>(original_size, lzss_max_group_output) : original_size;
     auto window = std::make_unique<LzssWindow>(original_size >= large_output ? large_chunk : small_chunk);
     auto stream = std::make_unique<StreamReader>(input, compressed_size);
     LzssResult result;
     while (window->produced() < original_size) {
         if ((result.read_error = stream->refill())) break;
         if (stream->available() == 0) break;
-        if (stream->available() >= max_group && window->produced() < whole_groups_below) {
+        if (stream->available() >= lzss_max_group_bytes && window->produced() < whole_groups_below) {
             decode_whole_groups<addressing>(*stream, *window, whole_groups_below);
         } else if (const GroupEnd end = decode_last_group<addressing>(*stream, *window, stop_at);
                    end != GroupEnd::whole) {

@@ -25,6 +25,8 @@ inline constexpr std::size_t lzss_group_items = 8;
 inline constexpr std::size_t lzss_reference_bytes = 2;
 // The most stream bytes one group takes: its flag byte and eight references.
 inline constexpr std::size_t lzss_max_group_bytes = 1 + lzss_group_items * lzss_reference_bytes;
+// The most bytes one group produces: eight references of the longest length.
+inline constexpr std::size_t lzss_max_group_output = lzss_group_items * lzss_max_length;
 
 // What an item costs in the stream: its flag bit and its bytes. A stream is ceil(bits / 8) bytes long, the last
 // flag byte included, so the parse with the fewest bits is a shortest stream.

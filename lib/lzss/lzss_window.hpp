@@ -1,13 +1,13 @@
 #pragma once
 
+#include "lzss/lzss_format.hpp"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <span>
-
-#include "lzss/lzss_format.hpp"
 
 namespace kit {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lzss/lzss_format.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -7,8 +9,6 @@
 #include <cstdint>
 #include <span>
 #include <vector>
-
-#include "lzss/lzss_format.hpp"
 
 namespace kit {
 

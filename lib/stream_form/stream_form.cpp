@@ -13,7 +13,11 @@ StreamHeader make_header(const StreamForm& form, std::uint32_t original_size) {
         header.length = form.signature->size();
     }
     std::uint8_t* size = header.bytes.data() + header.length;
-    form.big_endian_size ? store_be32(size, original_size) : store_le32(size, original_size);
+    if (form.big_endian_size) {
+        store_be32(size, original_size);
+    } else {
+        store_le32(size, original_size);
+    }
     header.length += 4;
     return header;
 }

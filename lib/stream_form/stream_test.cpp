@@ -88,8 +88,7 @@ const char* verdict_name(Verdict verdict) {
 }
 
 std::uint64_t largest_reachable_size(std::uint64_t compressed_size) {
-    constexpr std::uint64_t group_output = lzss_group_items * lzss_max_length;
-    return (compressed_size + lzss_max_group_bytes - 1) / lzss_max_group_bytes * group_output;
+    return (compressed_size + lzss_max_group_bytes - 1) / lzss_max_group_bytes * lzss_max_group_output;
 }
 
 StreamDecoding decode_stream(ByteSource& stream, const StreamForm& form, std::uint32_t original_size,
