@@ -1,7 +1,8 @@
 #include "endelta/endelta_command.hpp"
 
-#include "endelta/delta_encode.hpp"
-#include "undelta/undelta_in_place.hpp"
+#include "delta/delta_encode.hpp"
+#include "delta/delta_format.hpp"
+#include "delta/undelta_in_place.hpp"
 #include "util/file.hpp"
 #include "util/os_error.hpp"
 #include "util/program_options.hpp"
@@ -27,9 +28,6 @@ constexpr std::string_view help =
     "  endelta --version  show the kit's name and version\n"
     "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
     "More in the manual page endelta(1) and in the kit's README.md.\n";
-
-// undelta reads files of up to 2 GiB - 1 only; a larger result could not be decoded again.
-constexpr std::uint64_t max_input_size = 0x7FFFFFFF;
 
 // Small enough that a stretch, its coding and the check of it stay in the processor's cache.
 constexpr std::size_t stretch_size = 128 * 1024;
@@ -96,7 +94,8 @@ int run_endelta(std::span<const std::string> args) {
     const bool in_place = output_status && output_status->identity == input_status.identity;
     File held;
     FileData data;
-    if (auto error = read_file(input, max_input_size, data, in_place ? &held : nullptr)) {
+    // undelta takes no larger file: a larger result could not be decoded again.
+    if (auto error = read_file(input, delta_max_file_size, data, in_place ? &held : nullptr)) {
         if (error == std::errc::file_too_large) return fail(input, "2 GiB or larger, which undelta cannot read back");
         return fail(input, cannot("cannot read", error));
     }

@@ -1,6 +1,6 @@
 #include "kvcut/kvcut_command.hpp"
 
-#include "kvcut/listing.hpp"
+#include "container/listing.hpp"
 #include "util/arguments.hpp"
 #include "util/console.hpp"
 #include "util/failure.hpp"

@@ -1,19 +1,18 @@
 #include "kvjoin/kvjoin_command.hpp"
 
+#include "container/listing.hpp"
+#include "container/signature_count.hpp"
+#include "container/signature_scan.hpp"
+#include "container/split.hpp"
 #include "join/changed_part.hpp"
 #include "join/joined_result.hpp"
 #include "join/part_file.hpp"
 #include "stream_form/stream_test.hpp"
-#include "kvcut/listing.hpp"
-#include "kvcut/split.hpp"
 #include "kvjoin/pieces_present.hpp"
-#include "kvjoin/signature_count.hpp"
-#include "kvjoin/signature_scan.hpp"
 #include "util/os_error.hpp"
 #include "util/program_options.hpp"
 
 #include <cstdio>
-#include <limits>
 #include <optional>
 #include <set>
 #include <vector>
@@ -33,8 +32,6 @@ constexpr std::string_view help =
     "  kvjoin --version      show the kit's name and version\n"
     "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
     "More in the manual page kvjoin(1) and in the kit's README.md.\n";
-
-constexpr std::uint64_t max_result_size = std::numeric_limits<std::uint32_t>::max();
 
 struct Options {
     std::string container = "ALL_ZMD.DAT";
@@ -96,7 +93,7 @@ std::error_code read_old_container(const std::string& name, const FileStatus& se
     FileStatus status;
     if ((error = file.status(status))) return error;
     if (!unchanged_since(seen, status)) return changed_meanwhile();
-    if (status.size > max_result_size) return std::make_error_code(std::errc::file_too_large);
+    if (status.size > container_max_size) return std::make_error_code(std::errc::file_too_large);
     SignatureCount count;
     if ((error = count_signatures(file, status.size, count))) return error;
     old.starts = std::move(count.starts);
@@ -239,7 +236,7 @@ int join(const Options& options) {
         if (old.status && statuses[index].identity == old.status->identity) {
             throw Refusal{name, "is " + options.container + " itself"};
         }
-        if (statuses[index].size > max_result_size - size) {
+        if (statuses[index].size > container_max_size - size) {
             throw Refusal{options.container, "the result would be 4 GiB or larger"};
         }
         layout[index] = {static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(statuses[index].size)};

@@ -1,5 +1,6 @@
 #include "mljoin/mljoin_command.hpp"
 
+#include "archive/table_layout.hpp"
 #include "join/changed_part.hpp"
 #include "join/joined_result.hpp"
 #include "join/part_file.hpp"
@@ -7,11 +8,11 @@
 #include "mljoin/archive_template.hpp"
 #include "mljoin/member_sources.hpp"
 #include "util/arguments.hpp"
+#include "util/endian.hpp"
 #include "util/named_files.hpp"
 #include "util/program_options.hpp"
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 #include <set>
 #include <utility>
@@ -34,8 +35,6 @@ constexpr std::string_view help =
     "  mljoin --version              show the kit's name and version\n"
     "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
     "More in the manual page mljoin(1) and in the kit's README.md.\n";
-
-constexpr std::size_t name_size = 12;
 
 struct Options {
     std::uint32_t pad = 1;
@@ -166,7 +165,7 @@ bool rebuild(TemplateBytes& from, const ArchiveTemplate& plan, std::vector<Sourc
 bool rebuild_archive(const std::string& name, const FileStatus& status, const Options& options,
                      std::span<const FileIdentity> archives) {
     FileInBlocks file;
-    if (auto error = file.open(name, std::numeric_limits<std::uint32_t>::max())) {
+    if (auto error = file.open(name, archive_max_size)) {
         throw ArchiveRefusal{cannot_read(error)};
     }
     if (!unchanged_since(status, file.status())) throw ArchiveRefusal{cannot_read(changed_meanwhile())};
@@ -220,19 +219,19 @@ bool make_archive(const std::string& target, const Options& options) {
     std::span<const std::string> files = options.names;
     FileStatus status;
     if (!path_status(target, status)) throw ArchiveRefusal{"exists already; mljoin --new makes only new archives"};
-    std::vector<std::uint8_t> table((files.size() + 1) * 16, 0);
+    std::vector<std::uint8_t> table((files.size() + 1) * table_entry_size, 0);
     std::vector<Source> sources;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string_view name = base_name(files[i]);
-        if (name.empty() || name.size() > name_size) {
+        if (name.empty() || name.size() > table_name_size) {
             throw member_refusal(name, "a member's name takes 1 to 12 bytes");
         }
-        std::copy(name.begin(), name.end(), table.begin() + static_cast<std::ptrdiff_t>(i * 16));
+        std::copy(name.begin(), name.end(), table.begin() + static_cast<std::ptrdiff_t>(i * table_entry_size));
         sources.push_back({name, files[i], {}});
     }
     const std::uint32_t table_size = static_cast<std::uint32_t>(table.size());
     for (std::size_t i = 0; i <= files.size(); ++i) {
-        for (std::size_t b = 0; b < 4; ++b) table[i * 16 + 12 + b] = static_cast<std::uint8_t>(table_size >> (8 * b));
+        store_le32(&table[i * table_entry_size + table_offset_field], table_size);
     }
     TemplateBytes from{std::move(table), table_size, nullptr};
     const auto read = read_template(from.head, from.size);

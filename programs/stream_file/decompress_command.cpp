@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cinttypes>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -138,7 +137,7 @@ int decompress_file(const DecompressCommand& command, const std::string& name,
         return not_a_stream;
     }
     const std::uint64_t compressed_size = status.size - header_length;
-    if (compressed_size > std::numeric_limits<std::uint32_t>::max()) {
+    if (compressed_size > stream_max_size) {
         print_format("error: %s is too large for 32-bit sizes\n", name.c_str());
         return not_a_stream;
     }

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cinttypes>
-#include <limits>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -22,8 +21,6 @@
 
 namespace kit {
 namespace {
-
-constexpr std::uint64_t max_size = std::numeric_limits<std::uint32_t>::max();
 
 // Why a file is left as it was.
 struct Refusal {
@@ -44,13 +41,13 @@ public:
     std::error_code write(std::span<const std::uint8_t> bytes) override {
         written_ += bytes.size();
         // The decompressors take no stream of 4 GiB or more.
-        if (written_ > max_size) return std::make_error_code(std::errc::value_too_large);
+        if (written_ > stream_max_size) return std::make_error_code(std::errc::value_too_large);
         if (automaton_ && reach_ != PatternAutomaton::found) reach_ = automaton_->run(reach_, bytes);
         return file_.write(bytes);
     }
 
     [[nodiscard]] std::uint64_t written() const { return written_; }
-    [[nodiscard]] bool too_large() const { return written_ > max_size; }
+    [[nodiscard]] bool too_large() const { return written_ > stream_max_size; }
     [[nodiscard]] bool holds_pattern() const { return reach_ == PatternAutomaton::found; }
 
 private:
@@ -171,7 +168,7 @@ bool encode_file(const EncodeCommand& command, const NamedFile& file, bool again
     // Held, and locked against other runs of the kit, until it is replaced.
     File held;
     FileData data;
-    if (std::error_code error = read_file(name, max_size, data, &held)) {
+    if (std::error_code error = read_file(name, stream_max_size, data, &held)) {
         if (error == std::errc::file_too_large) {
             print_refusal(name, {"cannot compress: 4 GiB or more"});
         } else if (error == std::errc::not_enough_memory) {

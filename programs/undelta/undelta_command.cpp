@@ -1,8 +1,9 @@
 #include "undelta/undelta_command.hpp"
 
+#include "delta/delta_format.hpp"
+#include "delta/undelta_in_place.hpp"
 #include "undelta/followed_path.hpp"
 #include "undelta/report_name.hpp"
-#include "undelta/undelta_in_place.hpp"
 #include "util/console.hpp"
 #include "util/file.hpp"
 #include "util/program_options.hpp"
@@ -31,9 +32,6 @@ constexpr std::string_view no_memory_text =
 constexpr std::string_view cannot_write_text =
     "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1"
     "\x82\xC5\x82\xB5\x82\xBD";
-
-// A length must fit a signed 32-bit count.
-constexpr std::uint64_t max_input_size = 0x7FFFFFFF;
 
 // The reports leave their parenthesis open, as they always have.
 int report_failure(std::string_view text, const std::string& name) {
@@ -93,7 +91,7 @@ int run_undelta(std::span<const std::string> args) {
     const bool in_place = names.size() == 1 || is_same_file(output, status.identity);
     File held;
     FileData data;
-    if (std::error_code error = read_file(input, max_input_size, data, in_place ? &held : nullptr)) {
+    if (std::error_code error = read_file(input, delta_max_file_size, data, in_place ? &held : nullptr)) {
         const bool too_large = error == std::errc::file_too_large || error == std::errc::not_enough_memory;
         return report_failure(too_large ? no_memory_text : no_file_text, input);
     }
