@@ -9,6 +9,8 @@
 
 namespace kit {
 
+// Which way a result is put in place, and when this one: util/replacement_file.hpp.
+
 // The whole-file reads and writes of kvcut and mlcut, which report a failure as the programs they replace did,
 // by throwing it.
 
