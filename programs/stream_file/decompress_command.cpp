@@ -56,15 +56,15 @@ struct Outcome {
 // A stream that is not clean is refused whole: its output would be short, run past the stated size, or
 // stand for bytes that were never part of a stream.
 Outcome refuse(const std::string& name, Verdict verdict) {
-    struct Refusal {
+    struct Unclean {
         const char* nature;
         int status;
     };
-    const Refusal refusal = verdict == Verdict::truncated ? Refusal{"a truncated stream", truncated_stream}
-                            : verdict == Verdict::broken  ? Refusal{"a broken stream", broken_stream}
-                                                          : Refusal{"a stream with surplus bytes", surplus_stream};
-    print_format("error: %s is %s; see kitinfo %s\n", name.c_str(), refusal.nature, name.c_str());
-    return {false, refusal.status};
+    const Unclean unclean = verdict == Verdict::truncated ? Unclean{"a truncated stream", truncated_stream}
+                            : verdict == Verdict::broken  ? Unclean{"a broken stream", broken_stream}
+                                                          : Unclean{"a stream with surplus bytes", surplus_stream};
+    print_format("error: %s is %s; see kitinfo %s\n", name.c_str(), unclean.nature, name.c_str());
+    return {false, unclean.status};
 }
 
 // Decodes the stream behind the header of `input`, which stands at its first byte, into `temp`.
