@@ -108,10 +108,10 @@ void take_member(const std::string& archive, PartReader& reader, const Source& s
     if (!was_clean) was_clean = was_clean_stream(archive, *old);
     if (!*was_clean) return;
     if (const Verdict verdict = test_stream(bytes, size_prefixed_form).verdict; verdict != Verdict::clean) {
-        throw member_refusal(archive, source.name, "was a clean stream and is not one now (" +
-                                              std::string(verdict_name(verdict)) + "); recompress it with mlenc " +
-                                              source.path + ", or --as-is " + std::string(source.name) +
-                                              " takes it as it is");
+        throw member_refusal(archive, source.name,
+                             "was a clean stream and is not one now (" + std::string(verdict_name(verdict)) +
+                                 "); recompress it with mlenc " + source.path + ", or --as-is " +
+                                 std::string(source.name) + " takes it as it is");
     }
 }
 
