@@ -19,6 +19,8 @@
 //   device: write_named_output, beside it.
 // - A result streamed as it is made: ResultFile (util/result_file.hpp), and for the joiners, which report a failure
 //   after their listing, JoinedResult (join/joined_result.hpp) on top of it.
+// - A new file under its name (kvjoin --new, mljoin --new, a new output of undelta or endelta): write_result or
+//   ResultFile given no status of a target, so that the name is taken only while no file has it.
 // - A result that is checked on the disk before it replaces its input (mlenc, drenc): ReplacementFile, below.
 // - "@@TMP@@.DAT", the decompressors' own temporary file in the current directory: taken with File::open_locked,
 //   and moved over the input with move_over_same, below.
