@@ -30,31 +30,31 @@ std::error_code read_blocks(File& file, std::uint64_t count, std::span<std::uint
     return {};
 }
 
-std::optional<std::string> read_part(const std::string& path, const FileStatus& seen, std::span<std::uint8_t> buffer,
-                                     const TakeBlock& take) {
-    const std::string changed = cannot_read(changed_meanwhile());
+std::optional<Refusal> read_part(const std::string& path, const FileStatus& seen, std::span<std::uint8_t> buffer,
+                                 const TakeBlock& take) {
+    const auto unread = [&](std::error_code error) { return Refusal{path, cannot_read(error)}; };
     std::error_code error;
     File file = File::open_read(path, error);
-    if (error) return cannot_read(error);
+    if (error) return unread(error);
     // Checked on the open file: another file put in its place meanwhile (or a pipe) is never read.
     FileStatus status;
-    if ((error = file.status(status))) return cannot_read(error);
-    if (!status.regular || !unchanged_since(seen, status)) return changed;
+    if ((error = file.status(status))) return unread(error);
+    if (!status.regular || !unchanged_since(seen, status)) return unread(changed_meanwhile());
     error = read_blocks(file, seen.size, buffer, take);
     // A file cut short while it is read ends early; one written to meanwhile has other times.
     FileStatus after;
-    if (!file.status(after) && !unchanged_since(seen, after)) return changed;
-    if (error) return cannot_read(error);
+    if (!file.status(after) && !unchanged_since(seen, after)) return unread(changed_meanwhile());
+    if (error) return unread(error);
     std::uint8_t extra = 0;
     std::size_t count = 0;
-    if ((error = file.read_some({&extra, 1}, count))) return cannot_read(error);
-    if (count != 0) return changed;
+    if ((error = file.read_some({&extra, 1}, count))) return unread(error);
+    if (count != 0) return unread(changed_meanwhile());
     return std::nullopt;
 }
 
-std::optional<std::string> part_changed(const std::string& path, const FileStatus& seen) {
+std::optional<Refusal> part_changed(const std::string& path, const FileStatus& seen) {
     FileStatus now;
-    if (path_status(path, now) || !unchanged_since(seen, now)) return cannot_read(changed_meanwhile());
+    if (path_status(path, now) || !unchanged_since(seen, now)) return Refusal{path, cannot_read(changed_meanwhile())};
     return std::nullopt;
 }
 

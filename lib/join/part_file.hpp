@@ -1,6 +1,7 @@
 #pragma once
 
 #include "util/file.hpp"
+#include "util/refusal.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,14 +47,14 @@ using TakeBlock = std::function<void(std::span<const std::uint8_t>)>;
                                           const TakeBlock& take);
 
 // Reads the plain file at `path`, as path_status found it (`seen`), through `buffer`, handing each block to `take`.
-// Gives the failure's text ("cannot read: ..." or that the file changed since it was looked at: another file, size
-// or times), or nothing when every byte it held then, and no other, went to `take`.
-[[nodiscard]] std::optional<std::string> read_part(const std::string& path, const FileStatus& seen,
-                                                   std::span<std::uint8_t> buffer, const TakeBlock& take);
+// Gives the refusal of `path` ("cannot read: ..." or that the file changed since it was looked at: another file,
+// size or times), or nothing when every byte it held then, and no other, went to `take`.
+[[nodiscard]] std::optional<Refusal> read_part(const std::string& path, const FileStatus& seen,
+                                               std::span<std::uint8_t> buffer, const TakeBlock& take);
 
 // Whether the file at `path` is still as path_status found it (`seen`), looked at again just before the result
-// its bytes went into takes its place: read_part's text for a file that changed since, or nothing.
-[[nodiscard]] std::optional<std::string> part_changed(const std::string& path, const FileStatus& seen);
+// its bytes went into takes its place: read_part's refusal for a file that changed since, or nothing.
+[[nodiscard]] std::optional<Refusal> part_changed(const std::string& path, const FileStatus& seen);
 
 // A file the run is to replace, read from its start in blocks, as read_file reads it whole: never past the size it
 // had when opened. It is held open, and locked against other runs of the kit, from the open on.

@@ -7,6 +7,7 @@
 #include "util/os_error.hpp"
 #include "util/program_options.hpp"
 #include "util/read_file.hpp"
+#include "util/refusal.hpp"
 #include "util/result_file.hpp"
 
 #include <algorithm>
@@ -41,9 +42,11 @@ std::string cannot(std::string_view what, std::error_code error) {
     return std::string(what) + ": " + os_error_text(error);
 }
 
-// Codes `in` stretch by stretch into `out`, decoding each coded stretch again and comparing it with the input
-// before it is written, so that only a result undelta turns back into the input reaches the file.
-std::error_code write_coded(std::span<const std::uint8_t> in, ResultFile& out, File* held, bool& check_failed) {
+// Codes the input `in`, read from `input`, stretch by stretch into `out`, the result for `output`, decoding each
+// coded stretch again and comparing it with the input before it is written, so that only a result undelta turns
+// back into the input reaches the file.
+std::optional<Refusal> write_coded(const std::string& input, std::span<const std::uint8_t> in,
+                                   const std::string& output, ResultFile& out, File* held) {
     std::vector<std::uint8_t> coded(stretch_size);
     std::vector<std::uint8_t> decoded(stretch_size);
     std::uint8_t previous = 0;
@@ -57,12 +60,12 @@ std::error_code write_coded(std::span<const std::uint8_t> in, ResultFile& out, F
         decoded_stretch[0] = static_cast<std::uint8_t>(decoded_stretch[0] + carry);
         undelta_in_place(decoded_stretch);
         if (std::memcmp(decoded_stretch.data(), stretch.data(), stretch.size()) != 0) {
-            check_failed = true;
-            return {};
+            return Refusal{input, "its coding does not decode back to it; nothing was written"};
         }
-        if (auto error = out.write_all(coded_stretch)) return error;
+        if (auto error = out.write_all(coded_stretch)) return Refusal{output, result_failure_text(error)};
     }
-    return out.commit(held);
+    if (auto error = out.commit(held)) return Refusal{output, result_failure_text(error)};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -109,11 +112,10 @@ int run_endelta(std::span<const std::string> args) {
     std::error_code error;
     ResultFile result = ResultFile::open(output, output_status, error);
     if (error) return fail(output, result_failure_text(error));
-    bool check_failed = false;
-    if ((error = write_coded(data.span(), result, in_place ? &held : nullptr, check_failed))) {
-        return fail(output, result_failure_text(error));
+    if (auto refusal = write_coded(input, data.span(), output, result, in_place ? &held : nullptr)) {
+        report(*refusal);
+        return failed_status;
     }
-    if (check_failed) return fail(input, "its coding does not decode back to it; nothing was written");
     return 0;
 }
 

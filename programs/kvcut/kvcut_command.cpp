@@ -3,9 +3,9 @@
 #include "container/listing.hpp"
 #include "util/arguments.hpp"
 #include "util/console.hpp"
-#include "util/failure.hpp"
 #include "util/input_files.hpp"
 #include "util/program_options.hpp"
+#include "util/whole_file_io.hpp"
 
 #include <optional>
 #include <string>

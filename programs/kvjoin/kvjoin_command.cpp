@@ -11,6 +11,7 @@
 #include "kvjoin/pieces_present.hpp"
 #include "util/os_error.hpp"
 #include "util/program_options.hpp"
+#include "util/refusal.hpp"
 
 #include <cstdio>
 #include <optional>
@@ -61,12 +62,6 @@ std::optional<Options> parse_options(std::span<const std::string> args) {
     if (!arguments->names.empty()) options.container = arguments->names.front();
     return options;
 }
-
-// A refusal or failure, reported on its line before anything is written.
-struct Refusal {
-    std::string name;
-    std::string text;
-};
 
 // What the old container gives the new one: the bytes in front of its first piece, and its pieces.
 struct OldContainer {
@@ -262,7 +257,7 @@ int join(const Options& options) {
         };
         const PartRead read =
             reader.read(name, statuses[index], old.piece(index), take, tested ? &piece_bytes : nullptr);
-        if (read.failure) throw Refusal{name, *read.failure};
+        if (read.refusal) throw *read.refusal;
         if (read.old_error) throw Refusal{options.container, cannot_read(read.old_error)};
         check.end_piece(index, name);
         const Verdict verdict = read.changed && tested ? test_stream(piece_bytes, signed_form).verdict
@@ -279,7 +274,7 @@ int join(const Options& options) {
     }
     // A piece changed since its read would be missing from the container that replaces the one cut into it.
     for (unsigned index = 0; index < count; ++index) {
-        if (auto changed = part_changed(piece_name(index), statuses[index])) throw Refusal{piece_name(index), *changed};
+        if (auto changed = part_changed(piece_name(index), statuses[index])) throw *changed;
     }
     return result.publish(listing, &old.held) ? 0 : failed_status;
 }
@@ -293,7 +288,8 @@ int run_kvjoin(std::span<const std::string> args) {
     try {
         return join(*options);
     } catch (const Refusal& refusal) {
-        print_file_line(refusal.name, refusal.text);
+        // A refusal or failure, reported on its line before anything is written.
+        report(refusal);
         return failed_status;
     }
 }

@@ -4,6 +4,7 @@
 #include "archive/member_name.hpp"
 #include "archive/table_layout.hpp"
 #include "archive/table_walk.hpp"
+#include "mljoin/member_sources.hpp"
 #include "stream_form/stream_form.hpp"
 #include "util/endian.hpp"
 
@@ -24,7 +25,7 @@ std::uint64_t padded(std::uint64_t end, std::uint32_t pad) { return (end + pad -
 
 }  // namespace
 
-TemplateRead read_template(std::span<const std::uint8_t> head, std::uint64_t archive_size) {
+TemplateRead read_template(const std::string& archive, std::span<const std::uint8_t> head, std::uint64_t archive_size) {
     ArchiveTemplate plan;
     // A file of another kind (a container of pieces, say) read as a table makes no sense from its first entries on:
     // its refusal says so, rather than what is wrong with members that are none.
@@ -32,10 +33,11 @@ TemplateRead read_template(std::span<const std::uint8_t> head, std::uint64_t arc
                    !std::equal(stream_signature.begin(), stream_signature.end(), head.begin());
     const auto refuse = [&](std::optional<std::string> member, std::string text) -> TemplateRead {
         if (!a_table) {
-            return TemplateRefusal{std::nullopt, "is not a table archive: its first bytes name no members mlcut "
-                                                 "writes (a container of \"Lzs1\" pieces is rebuilt by kvjoin)"};
+            return Refusal{archive, "is not a table archive: its first bytes name no members mlcut "
+                                    "writes (a container of \"Lzs1\" pieces is rebuilt by kvjoin)"};
         }
-        return TemplateRefusal{std::move(member), std::move(text)};
+        if (member) return member_refusal(archive, *member, text);
+        return Refusal{archive, std::move(text)};
     };
     // Every read of the walk that passes its checks on the head passes them on the whole archive too, and reads
     // the same bytes; only one that leaves the head may still lie inside the archive.

@@ -1,9 +1,9 @@
 #include "tests/support/temp_dir.hpp"
 #include "util/endian.hpp"
-#include "util/failure.hpp"
 #include "util/os_error.hpp"
 #include "util/read_file.hpp"
 #include "util/replacement_file.hpp"
+#include "util/whole_file_io.hpp"
 #include "util/write_file.hpp"
 
 #include <gtest/gtest.h>
