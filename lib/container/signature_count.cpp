@@ -1,7 +1,7 @@
 #include "container/signature_count.hpp"
 
-#include "join/part_file.hpp"
 #include "container/signature_scan.hpp"
+#include "util/file_blocks.hpp"
 
 #include <algorithm>
 #include <vector>
