@@ -4,7 +4,9 @@
 //   classic_decoder size-prefixed|signed FILE
 
 #include "bench/classic_lzss.hpp"
+#include "stream_form/stream_form.hpp"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -21,7 +23,7 @@ std::uint32_t read_size(std::FILE* in, bool big_endian) {
     return size;
 }
 
-int decompress(const char* name, bool is_signed) {
+int decompress(const char* name, const kit::StreamForm& form) {
     std::FILE* in = std::fopen(name, "rb");
     if (in == nullptr) {
         std::printf("error: can't open %s\n", name);
@@ -29,7 +31,7 @@ int decompress(const char* name, bool is_signed) {
     }
     std::printf("filename: %s\n", name);
     std::fseek(in, 0, SEEK_END);
-    const long header = is_signed ? 8 : 4;
+    const auto header = static_cast<long>(form.header_length());
     const auto compressed_size = static_cast<std::uint32_t>(std::ftell(in) - header);
     std::fseek(in, 0, SEEK_SET);
     std::printf("compress size: %u(0x%04X)\n", compressed_size, compressed_size);
@@ -38,13 +40,16 @@ int decompress(const char* name, bool is_signed) {
         std::printf("error: can't open tempfile\n");
         return 3;
     }
-    char signature[4] = {};
-    if (is_signed && (std::fread(signature, 1, 4, in) != 4 || std::memcmp(signature, "Lzs1", 4) != 0)) return 0;
-    const std::uint32_t original_size = read_size(in, is_signed);
+    if (form.signature) {
+        std::array<std::uint8_t, 4> signature{};
+        if (std::fread(signature.data(), 1, signature.size(), in) != signature.size() || signature != *form.signature) {
+            return 0;
+        }
+    }
+    const std::uint32_t original_size = read_size(in, form.big_endian_size);
     std::printf("original size: %u(0x%04X)\n", original_size, original_size);
     kit::bench::classic_decode([in] { return std::getc(in); }, compressed_size,
-                               [out](std::uint8_t byte) { std::putc(byte, out); }, original_size,
-                               is_signed ? kit::LzssAddressing::Absolute : kit::LzssAddressing::Relative);
+                               [out](std::uint8_t byte) { std::putc(byte, out); }, original_size, form.addressing);
     std::printf("\ncomplete.\n");
     std::fclose(in);
     if (std::fclose(out) != 0 || std::remove(name) != 0 || std::rename(temp_name, name) != 0) return 4;
@@ -58,5 +63,5 @@ int main(int argc, char** argv) {
         std::printf("usage: classic_decoder size-prefixed|signed FILE\n");
         return 1;
     }
-    return decompress(argv[2], std::strcmp(argv[1], "signed") == 0);
+    return decompress(argv[2], std::strcmp(argv[1], "signed") == 0 ? kit::signed_form : kit::size_prefixed_form);
 }

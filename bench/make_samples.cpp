@@ -6,8 +6,11 @@
 //
 // Files of the same name in DIR are replaced.
 
+#include "archive/table_layout.hpp"
 #include "bench/sample_data.hpp"
 #include "lzss/encode_lzss.hpp"
+#include "stream_form/stream_form.hpp"
+#include "util/endian.hpp"
 #include "util/write_file.hpp"
 
 #include <algorithm>
@@ -16,65 +19,62 @@
 #include <filesystem>
 #include <random>
 #include <string>
-#include <string_view>
 
 namespace kit::bench {
 namespace {
 
 constexpr std::size_t mib = 1 << 20;
-constexpr std::string_view signature = "Lzs1";
 
 void append(Bytes& out, std::span<const std::uint8_t> bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
 
 void append_le32(Bytes& out, std::size_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-void append_be32(Bytes& out, std::size_t value) {
-    for (int i = 3; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    out.resize(out.size() + 4);
+    store_le32(out.data() + out.size() - 4, static_cast<std::uint32_t>(value));
 }
 
 bool holds_signature(std::span<const std::uint8_t> bytes) {
-    return std::search(bytes.begin(), bytes.end(), signature.begin(), signature.end()) != bytes.end();
+    return std::search(bytes.begin(), bytes.end(), stream_signature.begin(), stream_signature.end()) != bytes.end();
 }
 
-// "Lzs1", the big-endian original size and the Absolute stream, as drext reads it. A stream that held
+// The stream of `data` in `form`, behind its header.
+Bytes in_form(const StreamForm& form, std::span<const std::uint8_t> data, std::span<const std::uint8_t> stream) {
+    Bytes file;
+    append(file, make_header(form, static_cast<std::uint32_t>(data.size())).span());
+    append(file, stream);
+    return file;
+}
+
+// The signature, the big-endian original size and the Absolute stream, as drext reads it. A stream that held
 // the signature would be cut in two by kvcut, so such data is made again from the next seed.
 Bytes signed_stream(DataKind kind, std::size_t size, std::uint64_t seed) {
     for (;; ++seed) {
-        Bytes stream = encode_lzss(make_data(kind, size, seed), LzssAddressing::Absolute);
-        if (holds_signature(stream)) continue;
-        Bytes piece(signature.begin(), signature.end());
-        append_be32(piece, size);
-        append(piece, stream);
-        return piece;
+        const Bytes data = make_data(kind, size, seed);
+        Bytes stream = encode_lzss(data, signed_form.addressing);
+        if (!holds_signature(stream)) return in_form(signed_form, data, stream);
     }
 }
 
 // The little-endian original size and the Relative stream, as mlext reads it.
 Bytes size_prefixed_stream(std::span<const std::uint8_t> data) {
-    Bytes file;
-    append_le32(file, data.size());
-    append(file, encode_lzss(data, LzssAddressing::Relative));
-    return file;
+    return in_form(size_prefixed_form, data, encode_lzss(data, size_prefixed_form.addressing));
 }
 
 struct Member {
-    std::string name;  // at most 12 bytes
+    std::string name;  // at most table_name_size bytes
     Bytes bytes;
 };
 
 // The table of names and start offsets, its terminator holding the end of the last member, then the members.
 Bytes table_archive(const std::vector<Member>& members) {
     Bytes table;
-    std::size_t offset = 16 * (members.size() + 1);
+    std::size_t offset = table_entry_size * (members.size() + 1);
     for (const Member& member : members) {
         table.insert(table.end(), member.name.begin(), member.name.end());
-        table.resize(table.size() + 12 - member.name.size());
+        table.resize(table.size() + table_name_size - member.name.size());
         append_le32(table, offset);
         offset += member.bytes.size();
     }
-    table.resize(table.size() + 12);
+    table.resize(table.size() + table_name_size);
     append_le32(table, offset);
     for (const Member& member : members) append(table, member.bytes);
     return table;

@@ -5,10 +5,10 @@
 //   stream_floor FILE
 
 #include "archive/table_walk.hpp"
-#include "kvcut/split.hpp"
+#include "container/split.hpp"
 #include "lzss/decode_lzss.hpp"
 #include "lzss/memory_stream.hpp"
-#include "util/endian.hpp"
+#include "stream_form/stream_form.hpp"
 #include "util/read_file.hpp"
 
 #include <cstdio>
@@ -21,10 +21,15 @@ public:
     std::error_code write(std::span<const std::uint8_t>) override { return {}; }
 };
 
-void decode(std::span<const std::uint8_t> stream, std::uint32_t original_size, kit::LzssAddressing addressing) {
+// Decodes the stream of a file (a piece or member) in `form`, when it has a whole header.
+void decode(std::span<const std::uint8_t> file, const kit::StreamForm& form) {
+    if (file.size() < form.header_length()) return;
+    const auto original_size = kit::read_original_size(form, file.first(form.header_length()));
+    if (!original_size) return;
+    const auto stream = file.subspan(form.header_length());
     kit::MemorySource source(stream);
     DiscardSink sink;
-    (void)kit::decode_lzss(source, static_cast<std::uint32_t>(stream.size()), sink, original_size, addressing);
+    (void)kit::decode_lzss(source, static_cast<std::uint32_t>(stream.size()), sink, *original_size, form.addressing);
 }
 
 }  // namespace
@@ -35,21 +40,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     kit::FileData data;
-    if (kit::read_file(argv[1], 0xFFFFFFFF, data)) return 2;
+    if (kit::read_file(argv[1], kit::container_max_size, data)) return 2;
     const auto bytes = data.span();
     auto piece = kit::find_piece(bytes, 0);
     if (piece && piece->start == 0) {
         for (; piece; piece = kit::find_piece(bytes, piece->end())) {
-            const auto whole = bytes.subspan(piece->start, piece->length);
-            if (whole.size() >= 8) decode(whole.subspan(8), kit::load_be32(whole.data() + 4), kit::LzssAddressing::Absolute);
+            decode(bytes.subspan(piece->start, piece->length), kit::signed_form);
         }
         return 0;
     }
     kit::TableWalk walk(bytes);
     for (auto step = walk.next(); const auto* member = std::get_if<kit::TableMember>(&step); step = walk.next()) {
-        if (member->data && member->data->size() >= 4) {
-            decode(member->data->subspan(4), kit::load_le32(member->data->data()), kit::LzssAddressing::Relative);
-        }
+        if (member->data) decode(*member->data, kit::size_prefixed_form);
     }
     return 0;
 }

@@ -1,6 +1,6 @@
 # kit_library(NAME SOURCES...): the logic of a program, or a part shared by
 # several, as a library that the programs, the tests and the fuzzers link.
-# Its headers are included by their folder's name ("kvcut/split.hpp"), from
+# Its headers are included by their folder's name ("container/split.hpp"), from
 # the folder that holds it: lib/ or programs/.
 function(kit_library name)
   add_library(${name} STATIC ${ARGN})

@@ -13,17 +13,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace kit;
     // The fuzzer's own buffer, exactly as long as the archive: a read past it is a sanitizer finding.
     const std::span<const std::uint8_t> archive(data, size);
-    const auto read = read_template(archive, size);
+    const auto read = read_template("ARCHIVE", archive, size);
     check(!std::holds_alternative<ShortHead>(read), "the whole archive is too short a head");
     const auto* plan = std::get_if<ArchiveTemplate>(&read);
     // A head of half the archive, in a buffer of its own length: it holds the table, or asks for more.
     const std::vector<std::uint8_t> head(data, data + size / 2);
-    const auto read_head = read_template(head, size);
+    const auto read_head = read_template("ARCHIVE", head, size);
     if (const auto* head_plan = std::get_if<ArchiveTemplate>(&read_head)) {
         check(plan != nullptr && head_plan->members.size() == plan->members.size() &&
                   head_plan->data_start == plan->data_start && head_plan->data_end == plan->data_end,
               "a head gives another template than the whole archive");
-    } else if (std::holds_alternative<TemplateRefusal>(read_head)) {
+    } else if (std::holds_alternative<Refusal>(read_head)) {
         check(plan == nullptr, "a head refuses what the whole archive gives");
     }
     if (plan == nullptr) return 0;

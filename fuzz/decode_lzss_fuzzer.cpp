@@ -98,11 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint64_t compressed_size = stream.size();
     if (control & 2) compressed_size -= std::min<std::uint64_t>(data[1], compressed_size);
     if (control & 4) compressed_size += data[1];
-    const std::size_t piece = data[2] == 0 ? SIZE_MAX : data[2];
+    const std::size_t read_size = data[2] == 0 ? SIZE_MAX : data[2];
     const std::size_t write_limit = control & 8 ? std::size_t{data[3]} * data[3] * 16 : SIZE_MAX;
     const std::uint32_t original_size = load_le32(data + 4);
 
-    MemorySource source(stream, piece);
+    MemorySource source(stream, read_size);
     LimitedSink sink(write_limit);
     const LzssResult result =
         decode_lzss(source, static_cast<std::uint32_t>(compressed_size), sink, original_size, addressing);

@@ -9,12 +9,12 @@
 
 using kit::fuzz::check;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-    const kit::ManifestRead read = kit::read_manifest({reinterpret_cast<const char*>(bytes), size});
-    if (!read.manifest) {
-        check(!read.refusal.empty(), "a manifest refused without a reason");
+    const auto read = kit::read_manifest({reinterpret_cast<const char*>(bytes), size}, "dir");
+    if (const auto* refusal = std::get_if<kit::Refusal>(&read)) {
+        check(refusal->name == "dir" && !refusal->text.empty(), "a manifest refused without a reason");
         return 0;
     }
-    const kit::Manifest& manifest = *read.manifest;
+    const kit::Manifest& manifest = std::get<kit::Manifest>(read);
     std::uint64_t end = kit::head_size(manifest);
     for (const kit::ManifestPart& part : manifest.parts) {
         check(kit::is_part_file_name(part.file), "a part file that is no plain name of the folder");
@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         end += part.length;
     }
     check(end <= manifest.source.size, "parts that run past the source");
-    const kit::ManifestRead again = kit::read_manifest(kit::manifest_json(manifest));
-    check(again.manifest && *again.manifest == manifest, "the manifest written again reads back otherwise");
+    const auto again = kit::read_manifest(kit::manifest_json(manifest), "dir");
+    check(std::holds_alternative<kit::Manifest>(again) && std::get<kit::Manifest>(again) == manifest,
+          "the manifest written again reads back otherwise");
     return 0;
 }

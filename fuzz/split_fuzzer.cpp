@@ -2,7 +2,7 @@
 // other, are exactly the data from the first signature on, each starts with
 // the signature and holds no other, against a plain search.
 #include "fuzz/fuzz_check.hpp"
-#include "kvcut/split.hpp"
+#include "container/split.hpp"
 
 #include <algorithm>
 #include <array>

@@ -18,7 +18,7 @@ PartRead PartReader::read(const std::string& path, const FileStatus& seen, const
     const bool gathered = keep && found.changed;
     if (compared && !old_block_) old_block_.emplace();
     std::uint64_t at = 0;
-    found.failure = read_part(path, seen, buffer_, [&](std::span<const std::uint8_t> block) {
+    found.refusal = read_part(path, seen, buffer_, [&](std::span<const std::uint8_t> block) {
         take(block);
         if (gathered) keep->insert(keep->end(), block.begin(), block.end());
         if (!compared || found.changed || found.old_error) return;
@@ -27,14 +27,14 @@ PartRead PartReader::read(const std::string& path, const FileStatus& seen, const
         found.changed = !found.old_error && !std::equal(block.begin(), block.end(), old_bytes.begin());
         at += block.size();
     });
-    if (!found.failure && !found.old_error && found.changed && keep && !gathered) {
-        found.failure = read_whole(path, seen, *keep);
+    if (!found.refusal && !found.old_error && found.changed && keep && !gathered) {
+        found.refusal = read_whole(path, seen, *keep);
     }
     return found;
 }
 
-std::optional<std::string> PartReader::read_whole(const std::string& path, const FileStatus& seen,
-                                                  std::vector<std::uint8_t>& bytes) {
+std::optional<Refusal> PartReader::read_whole(const std::string& path, const FileStatus& seen,
+                                              std::vector<std::uint8_t>& bytes) {
     bytes.clear();
     bytes.reserve(static_cast<std::size_t>(seen.size));
     return read_part(path, seen, buffer_, [&](std::span<const std::uint8_t> block) {

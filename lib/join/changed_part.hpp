@@ -2,6 +2,7 @@
 
 #include "join/part_file.hpp"
 #include "util/file.hpp"
+#include "util/refusal.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -24,9 +25,9 @@ struct OldPart {
 
 // What reading a part into the result found.
 struct PartRead {
-    std::optional<std::string> failure;  // read_part's text for the part
-    std::error_code old_error;           // the failure to read the old bytes it is compared with
-    bool changed = false;                // its bytes are not the old part's, or there is none
+    std::optional<Refusal> refusal;  // read_part's for the part
+    std::error_code old_error;       // the failure to read the old bytes it is compared with
+    bool changed = false;            // its bytes are not the old part's, or there is none
 };
 
 // Reads parts into a result, telling each one that changed from the bytes it held in the file rebuilt: only such a
@@ -43,8 +44,8 @@ public:
                                 const TakeBlock& take, std::vector<std::uint8_t>* keep = nullptr);
 
     // Reads the part at `path` whole into `bytes`, as read_part does.
-    [[nodiscard]] std::optional<std::string> read_whole(const std::string& path, const FileStatus& seen,
-                                                        std::vector<std::uint8_t>& bytes);
+    [[nodiscard]] std::optional<Refusal> read_whole(const std::string& path, const FileStatus& seen,
+                                                    std::vector<std::uint8_t>& bytes);
 
 private:
     std::span<std::uint8_t> buffer_;

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "util/file.hpp"
+#include "util/file_blocks.hpp"
+#include "util/refusal.hpp"
 
-#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,73 +12,18 @@
 
 namespace kit {
 
-// Large enough that a read or a write costs little more than its bytes, small enough that a block stays in the
-// processor's cache while it is checked and written out.
-inline constexpr std::size_t block_size = 256 * 1024;
-
-// The buffer that the bytes of a result go through, block_size bytes at the start of a page. The kernel's copies
-// between a file's pages and a buffer that starts a few bytes into a page (as memory from malloc does) ran at a
-// third of their speed where measured: reading 256 MiB took 0.11 s against 0.03 s.
-class BlockBuffer {
-public:
-    BlockBuffer();
-
-    [[nodiscard]] std::span<std::uint8_t> span() { return {bytes_.get(), block_size}; }
-
-private:
-    struct Free {
-        void operator()(std::uint8_t* bytes) const;
-    };
-    std::unique_ptr<std::uint8_t[], Free> bytes_;
-};
-
 // The text of a joiner's line for a file that cannot be read: "cannot read: " and the system's words, or for
 // changed_meanwhile() that it changed while it was read.
 [[nodiscard]] std::string cannot_read(std::error_code error);
 
-// Takes the bytes of a file as they are read, one block at a time; the block is overwritten by the next.
-using TakeBlock = std::function<void(std::span<const std::uint8_t>)>;
-
-// Reads the next `count` bytes of `file` through `buffer`, handing each block to `take`, or to nothing when
-// `take` is empty. A file that ends first fails with std::errc::io_error.
-[[nodiscard]] std::error_code read_blocks(File& file, std::uint64_t count, std::span<std::uint8_t> buffer,
-                                          const TakeBlock& take);
-
 // Reads the plain file at `path`, as path_status found it (`seen`), through `buffer`, handing each block to `take`.
-// Gives the failure's text ("cannot read: ..." or that the file changed since it was looked at: another file, size
-// or times), or nothing when every byte it held then, and no other, went to `take`.
-[[nodiscard]] std::optional<std::string> read_part(const std::string& path, const FileStatus& seen,
-                                                   std::span<std::uint8_t> buffer, const TakeBlock& take);
+// Gives the refusal of `path` ("cannot read: ..." or that the file changed since it was looked at: another file,
+// size or times), or nothing when every byte it held then, and no other, went to `take`.
+[[nodiscard]] std::optional<Refusal> read_part(const std::string& path, const FileStatus& seen,
+                                               std::span<std::uint8_t> buffer, const TakeBlock& take);
 
 // Whether the file at `path` is still as path_status found it (`seen`), looked at again just before the result
-// its bytes went into takes its place: read_part's text for a file that changed since, or nothing.
-[[nodiscard]] std::optional<std::string> part_changed(const std::string& path, const FileStatus& seen);
-
-// A file the run is to replace, read from its start in blocks, as read_file reads it whole: never past the size it
-// had when opened. It is held open, and locked against other runs of the kit, from the open on.
-class FileInBlocks {
-public:
-    // Opens the file at `path` with File::open_to_replace; one larger than `max_size` fails with
-    // std::errc::file_too_large.
-    [[nodiscard]] std::error_code open(const std::string& path, std::uint64_t max_size);
-
-    // As the open found it, before a byte was read.
-    [[nodiscard]] const FileStatus& status() const { return status_; }
-    [[nodiscard]] std::uint64_t size() const { return size_; }
-    [[nodiscard]] std::uint64_t position() const { return position_; }
-
-    // The next `count` bytes (at most those left), as read_blocks reads them.
-    [[nodiscard]] std::error_code read(std::uint64_t count, std::span<std::uint8_t> buffer, const TakeBlock& take);
-    // Whether the file is still as it was opened, after the reading: changed_meanwhile() when not.
-    [[nodiscard]] std::error_code check_unchanged() const;
-    // The open file, held until the result replaces it (ReplacementFile::commit lets go of it).
-    [[nodiscard]] File& held() { return file_; }
-
-private:
-    File file_;
-    FileStatus status_;
-    std::uint64_t size_ = 0;
-    std::uint64_t position_ = 0;
-};
+// its bytes went into takes its place: read_part's refusal for a file that changed since, or nothing.
+[[nodiscard]] std::optional<Refusal> part_changed(const std::string& path, const FileStatus& seen);
 
 }  // namespace kit

@@ -1,5 +1,6 @@
 #include "lzss/decode_lzss.hpp"
 
+#include "lzss/lzss_format.hpp"
 #include "lzss/lzss_window.hpp"
 
 #include <algorithm>
@@ -10,11 +11,6 @@
 
 namespace kit {
 namespace {
-
-// The most stream bytes one group can take: its flag byte and eight references.
-constexpr std::size_t max_group = 1 + 8 * 2;
-// The most bytes one group can produce: eight references of 18 bytes.
-constexpr std::uint32_t max_group_output = 8 * 18;
 
 // The window's chunk, the bytes that leave in one write: small enough that a
 // program run once per small file touches few fresh pages, and that the chunk
@@ -32,11 +28,11 @@ public:
 
     // Makes at least a whole group available, or everything that is left.
     [[nodiscard]] std::error_code refill() {
-        if (available() >= max_group || unread_ == 0) return {};
+        if (available() >= lzss_max_group_bytes || unread_ == 0) return {};
         std::copy(next_, end_, buffer_.begin());
         end_ = buffer_.data() + available();
         next_ = buffer_.data();
-        while (available() < max_group && unread_ > 0) {
+        while (available() < lzss_max_group_bytes && unread_ > 0) {
             std::size_t room = std::min<std::uint64_t>(block - available(), unread_);
             std::size_t count = 0;
             if (auto error = source_.read({end_, room}, count)) return error;
@@ -80,16 +76,18 @@ std::size_t distance_of(std::uint8_t b0, std::uint8_t b1, std::size_t position) 
         return field + 1;
     } else {
         // Source and write position advance together, so the distance holds for the whole reference.
-        return ((position - field - 1) & 0xFFF) + 1;
+        return ((position - field - 1) & lzss_window_mask) + 1;
     }
 }
 
 // The write position in the ring, which starts at 0xFEE for the Absolute addressing.
-std::size_t ring_position(std::uint64_t produced) { return static_cast<std::size_t>((0xFEE + produced) & 0xFFF); }
+std::size_t ring_position(std::uint64_t produced) {
+    return static_cast<std::size_t>((lzss_absolute_start + produced) & lzss_window_mask);
+}
 
 template <LzssAddressing addressing>
 void decode_reference(LzssWindow& window, std::uint8_t b0, std::uint8_t b1) {
-    window.copy(distance_of<addressing>(b0, b1, ring_position(window.produced())), (b1 & 0x0Fu) + 3u);
+    window.copy(distance_of<addressing>(b0, b1, ring_position(window.produced())), (b1 & 0x0Fu) + lzss_min_length);
 }
 
 // Copies a run of up to eight literals with one fixed move. The bytes beyond
@@ -115,7 +113,7 @@ void decode_whole_groups(StreamReader& stream, LzssWindow& window, std::uint32_t
     // out minus this is congruent to the ring's write position.
     const std::uintptr_t ring_origin = reinterpret_cast<std::uintptr_t>(out) - ring_position(window.produced());
     const std::uint8_t* const out_limit = window.group_limit(original_size);
-    while (static_cast<std::size_t>(in_end - in) >= max_group && out < out_limit) {
+    while (static_cast<std::size_t>(in_end - in) >= lzss_max_group_bytes && out < out_limit) {
         unsigned references = ~unsigned{*in++} & 0xFFu;
         unsigned item = 0;
         for (; references != 0; references &= references - 1) {
@@ -126,9 +124,9 @@ void decode_whole_groups(StreamReader& stream, LzssWindow& window, std::uint32_t
             const std::uint8_t b1 = in[1];
             in += 2;
             copy_back(out, distance_of<addressing>(b0, b1, reinterpret_cast<std::uintptr_t>(out) - ring_origin));
-            out += (b1 & 0x0Fu) + 3u;
+            out += (b1 & 0x0Fu) + lzss_min_length;
         }
-        copy_literals(out, in, 8 - item);
+        copy_literals(out, in, lzss_group_items - item);
     }
     stream.advance_to(in);
     window.advance_to(out);
@@ -147,7 +145,7 @@ enum class GroupEnd {
 template <LzssAddressing addressing>
 GroupEnd decode_last_group(StreamReader& stream, LzssWindow& window, std::uint64_t stop_at) {
     unsigned flags = stream.take();
-    for (int item = 0; item < 8; ++item, flags >>= 1) {
+    for (std::size_t item = 0; item < lzss_group_items; ++item, flags >>= 1) {
         if (flags & 1) {
             if (stream.available() < 1) return GroupEnd::cut;
             window.put(stream.take());
@@ -169,14 +167,14 @@ LzssResult decode(ByteSource& input, std::uint32_t compressed_size, ByteSink& ou
     const std::uint64_t stop_at = item_stop ? original_size : UINT64_MAX;
     // Whole groups run only where none of them can pass the item the decoding is to stop after.
     const std::uint32_t whole_groups_below =
-        item_stop ? original_size - std::min(original_size, max_group_output) : original_size;
+        item_stop ? original_size - std::min<std::uint32_t>(original_size, lzss_max_group_output) : original_size;
     auto window = std::make_unique<LzssWindow>(original_size >= large_output ? large_chunk : small_chunk);
     auto stream = std::make_unique<StreamReader>(input, compressed_size);
     LzssResult result;
     while (window->produced() < original_size) {
         if ((result.read_error = stream->refill())) break;
         if (stream->available() == 0) break;
-        if (stream->available() >= max_group && window->produced() < whole_groups_below) {
+        if (stream->available() >= lzss_max_group_bytes && window->produced() < whole_groups_below) {
             decode_whole_groups<addressing>(*stream, *window, whole_groups_below);
         } else if (const GroupEnd end = decode_last_group<addressing>(*stream, *window, stop_at);
                    end != GroupEnd::whole) {

@@ -12,8 +12,6 @@
 namespace kit {
 namespace {
 
-constexpr std::uint64_t literal_bits = 9;
-constexpr std::uint64_t reference_bits = 17;
 constexpr std::uint8_t reaches = PatternAutomaton::found;
 constexpr std::uint64_t unreachable = std::numeric_limits<std::uint64_t>::max();
 
@@ -143,14 +141,14 @@ public:
         auto items = [&](int group, std::uint8_t reach, std::uint64_t bits, int from) {
             if (const int next = groups_.step(group, true); next != FlagGroups::none) {
                 const std::uint8_t after = automaton_.next(reach, input_[position]);
-                if (after != PatternAutomaton::found) reach_with(1, next, after, bits + literal_bits, from);
+                if (after != PatternAutomaton::found) reach_with(1, next, after, bits + lzss_literal_bits, from);
             }
             const int next = groups_.step(group, false);
             if (next == FlagGroups::none) return;
             for (std::size_t length = lzss_min_length; length <= longest; ++length) {
                 for (unsigned outcomes = kinds_.outcomes(length, reach); outcomes != 0; outcomes &= outcomes - 1) {
                     const auto after = static_cast<std::uint8_t>(std::countr_zero(outcomes));
-                    reach_with(length, next, after, bits + reference_bits, from);
+                    reach_with(length, next, after, bits + lzss_reference_bits, from);
                 }
             }
         };

@@ -1,48 +1,48 @@
 #include "lzss/encode_lzss.hpp"
 
+#include "lzss/lzss_format.hpp"
+#include "lzss/reference_field.hpp"
+
 #include <algorithm>
 #include <cstddef>
 
 namespace kit {
 namespace {
 
-constexpr std::size_t window = 4096;
-constexpr std::size_t min_length = 3;
-constexpr std::size_t max_length = 18;
 // How many earlier occurrences of its first three bytes a search tries: streams nearly as tight as an
 // exhaustive search gives, at a speed that makes hundreds of MiB of samples in seconds.
 constexpr int max_candidates = 48;
 
-struct Match {
+struct LazyMatch {
     std::size_t distance = 0;
-    std::size_t length = 0;  // below min_length: no match
+    std::size_t length = 0;  // below lzss_min_length: no match
 };
 
 // Finds earlier occurrences of the bytes at a position through chains of the
 // positions whose first three bytes hash alike. Searches look at most a
 // window back, so a chain link is kept per window slot.
-class MatchFinder {
+class HashChainFinder {
 public:
-    explicit MatchFinder(std::span<const std::uint8_t> data)
-        : data_(data), heads_(std::size_t{1} << hash_bits, none), links_(window, none) {}
+    explicit HashChainFinder(std::span<const std::uint8_t> data)
+        : data_(data), heads_(std::size_t{1} << hash_bits, none), links_(lzss_history, none) {}
 
     // Makes `position` a candidate for the positions after it.
     void insert(std::size_t position) {
-        if (data_.size() - position < min_length) return;
+        if (data_.size() - position < lzss_min_length) return;
         std::size_t& head = heads_[hash(position)];
-        links_[position % window] = head;
+        links_[position % lzss_history] = head;
         head = position;
     }
 
     // The longest match for `position`, the nearest of equally long ones, at
-    // most `window` back. It may run on into the bytes it produces itself.
-    [[nodiscard]] Match longest(std::size_t position) const {
-        Match best;
-        const std::size_t limit = std::min(max_length, data_.size() - position);
-        if (limit < min_length) return best;
+    // most a window back. It may run on into the bytes it produces itself.
+    [[nodiscard]] LazyMatch longest(std::size_t position) const {
+        LazyMatch best;
+        const std::size_t limit = std::min(lzss_max_length, data_.size() - position);
+        if (limit < lzss_min_length) return best;
         int tries = max_candidates;
-        for (std::size_t candidate = heads_[hash(position)]; candidate != none && position - candidate <= window;
-             candidate = links_[candidate % window]) {
+        for (std::size_t candidate = heads_[hash(position)]; candidate != none && position - candidate <= lzss_history;
+             candidate = links_[candidate % lzss_history]) {
             if (tries-- == 0) break;
             // A candidate that differs where the best so far ends cannot beat it; most fail here.
             if (data_[candidate + best.length] != data_[position + best.length]) continue;
@@ -73,24 +73,24 @@ private:
 
 // Items go out in groups of eight behind their flag byte. The decoder ends
 // where the stream does, so a group the input ends inside needs no padding.
-class StreamWriter {
+class LazyStreamWriter {
 public:
     void literal(std::uint8_t byte) {
         begin_item(1);
         stream_.push_back(byte);
     }
 
-    void reference(std::size_t field, std::size_t length) {
+    void reference(std::uint32_t field, std::size_t length) {
         begin_item(0);
-        stream_.push_back(static_cast<std::uint8_t>(field & 0xFF));
-        stream_.push_back(static_cast<std::uint8_t>((field >> 4 & 0xF0) | (length - min_length)));
+        stream_.push_back(reference_low(field));
+        stream_.push_back(reference_high(field, length));
     }
 
     [[nodiscard]] std::vector<std::uint8_t> finish() && { return std::move(stream_); }
 
 private:
     void begin_item(unsigned literal_bit) {
-        if (items_ == 8) {
+        if (items_ == lzss_group_items) {
             flags_at_ = stream_.size();
             stream_.push_back(0);
             items_ = 0;
@@ -100,39 +100,32 @@ private:
 
     std::vector<std::uint8_t> stream_;
     std::size_t flags_at_ = 0;
-    unsigned items_ = 8;
+    unsigned items_ = lzss_group_items;
 };
-
-// The twelve-bit field that makes the decoder copy from `distance` back once it has produced `produced` bytes.
-std::size_t field_of(LzssAddressing addressing, std::size_t distance, std::size_t produced) {
-    if (addressing == LzssAddressing::Relative) return distance - 1;
-    // The window position the write position held `distance` bytes ago.
-    return (0xFEE + produced - distance) % window;
-}
 
 }  // namespace
 
 std::vector<std::uint8_t> encode_lzss(std::span<const std::uint8_t> input, LzssAddressing addressing) {
     // What the decoder sees: its window, zeroed, and then the bytes it produces.
-    std::vector<std::uint8_t> data(window + input.size());
-    std::copy(input.begin(), input.end(), data.begin() + window);
-    MatchFinder finder(data);
-    for (std::size_t position = 0; position < window; ++position) finder.insert(position);
+    std::vector<std::uint8_t> data(lzss_history + input.size());
+    std::copy(input.begin(), input.end(), data.begin() + lzss_history);
+    HashChainFinder finder(data);
+    for (std::size_t position = 0; position < lzss_history; ++position) finder.insert(position);
 
-    StreamWriter writer;
-    std::size_t position = window;
-    Match match = finder.longest(position);
+    LazyStreamWriter writer;
+    std::size_t position = lzss_history;
+    LazyMatch match = finder.longest(position);
     while (position < data.size()) {
         finder.insert(position);
         // A longer match one byte on is worth a literal here.
-        const Match next = finder.longest(position + 1);
-        if (match.length < min_length || next.length > match.length) {
+        const LazyMatch next = finder.longest(position + 1);
+        if (match.length < lzss_min_length || next.length > match.length) {
             writer.literal(data[position]);
             ++position;
             match = next;
             continue;
         }
-        writer.reference(field_of(addressing, match.distance, position - window), match.length);
+        writer.reference(reference_field(addressing, match.distance, position - lzss_history), match.length);
         for (std::size_t k = 1; k < match.length; ++k) finder.insert(position + k);
         position += match.length;
         match = finder.longest(position);

@@ -10,12 +10,6 @@
 namespace kit {
 namespace {
 
-// What an item costs in the stream: its flag bit and its bytes. A stream is
-// ceil(bits / 8) bytes long, the last flag byte included, so the parse with
-// the fewest bits is a shortest stream.
-constexpr std::uint64_t literal_bits = 9;
-constexpr std::uint64_t reference_bits = 17;
-
 // The length of the longest match at every position. A match at one
 // position is a match one shorter at the next, so the longest at the next
 // bounds the longest here, and its distance is the first to try: the
@@ -49,10 +43,10 @@ void choose_items(std::vector<std::uint8_t>& lengths) {
     constexpr std::size_t ring = 32;  // a power of two above the longest reach
     std::array<std::uint64_t, ring> cost{};
     for (std::size_t position = lengths.size(); position-- > 0;) {
-        std::uint64_t best = literal_bits + cost[(position + 1) & (ring - 1)];
+        std::uint64_t best = lzss_literal_bits + cost[(position + 1) & (ring - 1)];
         std::uint8_t choice = 1;
         for (std::size_t length = lzss_min_length; length <= lengths[position]; ++length) {
-            const std::uint64_t bits = reference_bits + cost[(position + length) & (ring - 1)];
+            const std::uint64_t bits = lzss_reference_bits + cost[(position + length) & (ring - 1)];
             if (bits <= best) {
                 best = bits;
                 choice = static_cast<std::uint8_t>(length);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lzss/lzss_format.hpp"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -52,10 +54,10 @@ inline void copy_back(std::uint8_t* target, std::size_t distance) {
 // next one is decoded.
 class LzssWindow {
 public:
-    static constexpr std::size_t history = 4096;
+    static constexpr std::size_t history = lzss_history;
     // A group that starts just before the end of a chunk writes up to eight references of 18 bytes behind
     // it, the last of which may write copy_extent bytes.
-    static constexpr std::size_t slack = 7 * 18 + copy_extent;
+    static constexpr std::size_t slack = (lzss_group_items - 1) * lzss_max_length + copy_extent;
 
     // `chunk`: how many bytes leave in one write. Only the history is zeroed: the rest is written before it
     // is read, and a short output touches only the pages it fills; the second buffer is taken only once the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lzss/lzss_format.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -9,10 +11,6 @@
 #include <vector>
 
 namespace kit {
-
-inline constexpr std::size_t lzss_history = 4096;
-inline constexpr std::size_t lzss_min_length = 3;
-inline constexpr std::size_t lzss_max_length = 18;
 
 struct Match {
     std::size_t distance = 0;

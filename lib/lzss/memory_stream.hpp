@@ -7,15 +7,15 @@
 
 namespace kit {
 
-// A stream held in memory, handed out in pieces of at most `piece` bytes so
+// A stream held in memory, handed out in reads of at most `read_size` bytes so
 // that a caller can be made to see every way a read can split its data.
 class MemorySource final : public ByteSource {
 public:
-    explicit MemorySource(std::span<const std::uint8_t> bytes, std::size_t piece = SIZE_MAX)
-        : bytes_(bytes), piece_(piece) {}
+    explicit MemorySource(std::span<const std::uint8_t> bytes, std::size_t read_size = SIZE_MAX)
+        : bytes_(bytes), read_size_(read_size) {}
 
     std::error_code read(std::span<std::uint8_t> buffer, std::size_t& count) override {
-        count = std::min({buffer.size(), bytes_.size(), piece_});
+        count = std::min({buffer.size(), bytes_.size(), read_size_});
         std::copy_n(bytes_.begin(), count, buffer.begin());
         bytes_ = bytes_.subspan(count);
         return {};
@@ -25,7 +25,7 @@ public:
 
 private:
     std::span<const std::uint8_t> bytes_;
-    std::size_t piece_;
+    std::size_t read_size_;
 };
 
 class MemorySink final : public ByteSink {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lzss/decode_lzss.hpp"
-#include "lzss/match_finder.hpp"
+#include "lzss/lzss_format.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +13,7 @@ namespace kit {
 inline std::uint32_t reference_field(LzssAddressing addressing, std::size_t distance, std::uint64_t produced) {
     if (addressing == LzssAddressing::Relative) return static_cast<std::uint32_t>(distance - 1);
     // The window position the write position, which starts at 0xFEE, held `distance` bytes ago.
-    return static_cast<std::uint32_t>((0xFEE + produced - distance) % lzss_history);
+    return static_cast<std::uint32_t>((lzss_absolute_start + produced - distance) % lzss_history);
 }
 
 // The two stream bytes of a reference.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lzss/decode_lzss.hpp"
+#include "lzss/lzss_format.hpp"
 #include "lzss/reference_field.hpp"
 
 #include <array>
@@ -11,12 +12,12 @@
 namespace kit {
 
 // Puts items into groups of eight behind their flag byte and hands the
-// stream to a sink in large pieces. A write that fails is kept and ends the
+// stream to a sink in large chunks. A write that fails is kept and ends the
 // writing; the decoder ends where the stream does, so the last group needs
 // no more items than it has.
 class StreamWriter {
 public:
-    explicit StreamWriter(ByteSink& sink) : sink_(sink) { buffer_.reserve(piece + group_bytes); }
+    explicit StreamWriter(ByteSink& sink) : sink_(sink) { buffer_.reserve(chunk + group_bytes); }
 
     void literal(std::uint8_t byte) {
         group_[0] = static_cast<std::uint8_t>(group_[0] | 1u << items_);
@@ -42,16 +43,16 @@ public:
     }
 
 private:
-    static constexpr std::size_t group_bytes = 1 + 8 * 2;
-    static constexpr std::size_t piece = 256 * 1024;
+    static constexpr std::size_t group_bytes = lzss_max_group_bytes;
+    static constexpr std::size_t chunk = 256 * 1024;
 
     void end_item() {
-        if (++items_ < 8) return;
+        if (++items_ < lzss_group_items) return;
         buffer_.insert(buffer_.end(), group_.begin(), group_.begin() + size_);
         group_[0] = 0;
         size_ = 1;
         items_ = 0;
-        if (buffer_.size() >= piece) flush();
+        if (buffer_.size() >= chunk) flush();
     }
     void flush() {
         if (!error_) error_ = sink_.write(buffer_);

@@ -137,13 +137,13 @@ Manifest manifest(const Json& root) {
 
 }  // namespace
 
-ManifestRead read_manifest(std::string_view text) {
+std::variant<Manifest, Refusal> read_manifest(std::string_view text, const std::string& name) {
     const Json root = Json::parse(text, nullptr, false);
-    if (root.is_discarded()) return {std::nullopt, "the manifest is not valid JSON"};
+    if (root.is_discarded()) return Refusal{name, "the manifest is not valid JSON"};
     try {
-        return {manifest(root), {}};
+        return manifest(root);
     } catch (const Wrong& wrong) {
-        return {std::nullopt, wrong.text};
+        return Refusal{name, wrong.text};
     }
 }
 

@@ -71,21 +71,23 @@ std::error_code record_part(const SourcePart& part, std::span<const std::uint8_t
     return sink.finish();
 }
 
-ManifestInMemory manifest_in_memory(std::span<const std::uint8_t> bytes, std::string source_name) {
-    const SourcePartsRead parts = source_parts(describe(bytes), bytes, source_name);
-    if (!parts.parts) return {std::nullopt, parts.refusal};
+std::variant<Manifest, Refusal> manifest_in_memory(const std::string& name, std::span<const std::uint8_t> bytes,
+                                                   std::string source_name) {
+    std::variant<SourceParts, Refusal> parts = source_parts(name, describe(bytes), bytes, source_name);
+    if (auto* refusal = std::get_if<Refusal>(&parts)) return std::move(*refusal);
+    const SourceParts& source = std::get<SourceParts>(parts);
     Manifest manifest{.kit = {}, .source_name = std::move(source_name), .source = {bytes.size(), checksum_of(bytes)},
- .form = parts.parts->form, .parts = {}};
-    for (const SourcePart& part : parts.parts->parts) {
+                      .form = source.form, .parts = {}};
+    for (const SourcePart& part : source.parts) {
         ManifestPart record;
         DiscardSink nowhere;
         if (record_part(part, bytes, nowhere, record)) {
-            return {std::nullopt, "a part of it does not decode as it tested"};
+            return Refusal{name, "a part of it does not decode as it tested"};
         }
         record.file = part.name;
         manifest.parts.push_back(std::move(record));
     }
-    return {std::move(manifest), {}};
+    return manifest;
 }
 
 }  // namespace kit

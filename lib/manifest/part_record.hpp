@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <system_error>
+#include <variant>
 
 namespace kit {
 
@@ -16,12 +18,11 @@ namespace kit {
 [[nodiscard]] std::error_code record_part(const SourcePart& part, std::span<const std::uint8_t> source,
                                           ByteSink& sink, ManifestPart& record);
 
-// The manifest kitunpack writes of the source `bytes`, its part files named as the parts are, or why it has none:
-// what a repack checks its result against, unpacking it again in memory.
-struct ManifestInMemory {
-    std::optional<Manifest> manifest;
-    std::string refusal;
-};
-[[nodiscard]] ManifestInMemory manifest_in_memory(std::span<const std::uint8_t> bytes, std::string source_name);
+// The manifest kitunpack writes of the source `bytes`, named `source_name`, its part files named as the parts are,
+// or why it has none, a refusal about `name`: what a repack checks its result against, unpacking it again in
+// memory.
+[[nodiscard]] std::variant<Manifest, Refusal> manifest_in_memory(const std::string& name,
+                                                                 std::span<const std::uint8_t> bytes,
+                                                                 std::string source_name);
 
 }  // namespace kit

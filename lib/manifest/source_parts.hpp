@@ -1,13 +1,15 @@
 #pragma once
 
-#include "manifest/manifest.hpp"
 #include "kitinfo/description.hpp"
+#include "manifest/manifest.hpp"
+#include "util/refusal.hpp"
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace kit {
@@ -27,13 +29,10 @@ struct SourceParts {
     std::vector<SourcePart> parts;
 };
 
-// What kitunpack makes of a source: its parts, or why it cannot be taken apart and put back (the text of the line
-// "FILE: TEXT"). `description` is describe(bytes); `file_name` names a stream file's one part.
-struct SourcePartsRead {
-    std::optional<SourceParts> parts;
-    std::string refusal;
-};
-[[nodiscard]] SourcePartsRead source_parts(const Description& description, std::span<const std::uint8_t> bytes,
-                                           std::string_view file_name);
+// What kitunpack makes of the source `name`: its parts, or why it cannot be taken apart and put back.
+// `description` is describe(bytes); `stream_name` names a stream file's one part.
+[[nodiscard]] std::variant<SourceParts, Refusal> source_parts(const std::string& name, const Description& description,
+                                                              std::span<const std::uint8_t> bytes,
+                                                              std::string_view stream_name);
 
 }  // namespace kit

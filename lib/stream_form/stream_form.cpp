@@ -12,10 +12,13 @@ StreamHeader make_header(const StreamForm& form, std::uint32_t original_size) {
         std::copy(form.signature->begin(), form.signature->end(), header.bytes.begin());
         header.length = form.signature->size();
     }
-    for (int k = 0; k < 4; ++k) {
-        const int shift = form.big_endian_size ? 24 - 8 * k : 8 * k;
-        header.bytes[header.length++] = static_cast<std::uint8_t>(original_size >> shift);
+    std::uint8_t* size = header.bytes.data() + header.length;
+    if (form.big_endian_size) {
+        store_be32(size, original_size);
+    } else {
+        store_le32(size, original_size);
     }
+    header.length += 4;
     return header;
 }
 

@@ -20,11 +20,16 @@ struct StreamForm {
     [[nodiscard]] std::size_t header_length() const { return (signature ? 4 : 0) + 4; }
 };
 
+// A stream's sizes, the original and the compressed, are 32-bit: neither reaches 4 GiB.
+inline constexpr std::uint64_t stream_max_size = UINT32_MAX;
+
+// The signature that begins a signed stream, and so every piece of a container: "Lzs1".
+inline constexpr std::array<std::uint8_t, 4> stream_signature{'L', 'z', 's', '1'};
+
 // What mlext reads: the size little-endian, then a Relative stream.
 inline constexpr StreamForm size_prefixed_form{std::nullopt, false, LzssAddressing::Relative};
-// What drext reads and kvcut cuts: "Lzs1", the size big-endian, then an Absolute stream.
-inline constexpr StreamForm signed_form{std::array<std::uint8_t, 4>{'L', 'z', 's', '1'}, true,
-                                        LzssAddressing::Absolute};
+// What drext reads and kvcut cuts: the signature, the size big-endian, then an Absolute stream.
+inline constexpr StreamForm signed_form{stream_signature, true, LzssAddressing::Absolute};
 
 struct StreamHeader {
     std::array<std::uint8_t, 8> bytes{};

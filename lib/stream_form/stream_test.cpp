@@ -1,5 +1,6 @@
 #include "stream_form/stream_test.hpp"
 
+#include "lzss/lzss_format.hpp"
 #include "lzss/memory_stream.hpp"
 
 #include <algorithm>
@@ -86,7 +87,9 @@ const char* verdict_name(Verdict verdict) {
     return "";
 }
 
-std::uint64_t largest_reachable_size(std::uint64_t compressed_size) { return (compressed_size + 16) / 17 * 144; }
+std::uint64_t largest_reachable_size(std::uint64_t compressed_size) {
+    return (compressed_size + lzss_max_group_bytes - 1) / lzss_max_group_bytes * lzss_max_group_output;
+}
 
 StreamDecoding decode_stream(ByteSource& stream, const StreamForm& form, std::uint32_t original_size,
                              std::uint32_t compressed_size, ByteSink& output) {

@@ -14,4 +14,12 @@ inline std::uint32_t load_be32(const std::uint8_t* bytes) {
            std::uint32_t{bytes[3]};
 }
 
+inline void store_le32(std::uint8_t* bytes, std::uint32_t value) {
+    for (int k = 0; k < 4; ++k) bytes[k] = static_cast<std::uint8_t>(value >> 8 * k);
+}
+
+inline void store_be32(std::uint8_t* bytes, std::uint32_t value) {
+    for (int k = 0; k < 4; ++k) bytes[k] = static_cast<std::uint8_t>(value >> (24 - 8 * k));
+}
+
 }  // namespace kit

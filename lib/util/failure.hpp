@@ -1,11 +1,8 @@
 #pragma once
 
-#include "util/read_file.hpp"
-
-#include <cstdint>
 #include <exception>
-#include <span>
 #include <string>
+#include <utility>
 
 namespace kit {
 
@@ -23,16 +20,5 @@ private:
 
 // Prints the report line of a caught failure: "catch " and its text.
 void report_caught(const Failure& failure);
-
-// Reads a whole input whose positions are 32-bit. Throws a Failure with the
-// name and the OS text ("NAME: text"), or with no text when memory is short.
-[[nodiscard]] FileData read_input_or_throw(const std::string& name);
-
-// The failure of an output file that cannot be created or opened for writing.
-[[nodiscard]] Failure cannot_create_failure(const std::string& name);
-
-// Writes one output file in full. Throws a Failure with
-// "Cannot open or create file 'NAME'" or "unable to write to stream".
-void write_output_or_throw(const std::string& name, std::span<const std::uint8_t> bytes);
 
 }  // namespace kit

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <utility>
+#include <vector>
 
 namespace kit {
 namespace {
@@ -15,6 +16,26 @@ std::error_code still_as_read(const std::string& path, const FileStatus& read, F
     if (auto error = path_status(path, now)) return error;
     if (!unchanged_since(read, now)) return changed_meanwhile();
     if (held) let_go_for_replacement(*held);
+    return {};
+}
+
+// Copies `file` beside `to`, which no rename from another file system reaches, and moves the copy over it.
+std::error_code copy_over(File& file, const std::string& from, const std::string& to, const FileStatus& expected,
+                          File* held) {
+    std::error_code error = file.rewind();
+    if (error) return error;
+    ReplacementFile replacement = ReplacementFile::create_beside(to, error);
+    if (error) return error;
+    std::vector<std::uint8_t> buffer(256 * 1024);
+    for (;;) {
+        std::size_t count = 0;
+        if ((error = file.read_some(buffer, count))) return error;
+        if (count == 0) break;
+        if ((error = replacement.write_all({buffer.data(), count}))) return error;
+    }
+    if ((error = replacement.commit(expected, held))) return error;
+    // `to` holds the content now; a file that will not go from `from` is only clutter.
+    (void)file.remove(from);
     return {};
 }
 
@@ -68,9 +89,12 @@ std::error_code ReplacementFile::commit(const FileStatus& target, File* held) {
 
 std::error_code move_over_same(File& file, const std::string& from, const std::string& to, const FileStatus& expected,
                                File* held) {
+    if (auto error = file.take_permissions(expected)) return error;
     if (auto error = file.sync()) return error;
     if (auto error = still_as_read(to, expected, held)) return error;
-    if (auto error = file.rename(from, to)) return error;
+    if (auto error = file.rename(from, to)) {
+        return error == std::errc::cross_device_link ? copy_over(file, from, to, expected, held) : error;
+    }
     (void)sync_folder_of(to);  // as in ReplacementFile::commit
     return {};
 }

@@ -9,6 +9,28 @@
 #include <string>
 #include <system_error>
 
+// How the kit puts a result in place. Every file a program writes goes through one of these, chosen by what the
+// result is and what its name may hold; none is written any other way.
+//
+// - A piece or member that kvcut or mlcut cuts out: write_output_or_throw (util/whole_file_io.hpp) creates or
+//   truncates the name and writes it whole, as the programs they replace did, and throws their report texts.
+// - A result held in memory that replaces a file, or takes a name that is free: write_result
+//   (util/result_file.hpp). For a name the user gave for the output, which may be a symbolic link, a pipe or a
+//   device: write_named_output, beside it.
+// - A result streamed as it is made: ResultFile (util/result_file.hpp), and for the joiners, which report a failure
+//   after their listing, JoinedResult (join/joined_result.hpp) on top of it.
+// - A new file under its name (kvjoin --new, mljoin --new, a new output of undelta or endelta): write_result or
+//   ResultFile given no status of a target, so that the name is taken only while no file has it.
+// - A result that is checked on the disk before it replaces its input (mlenc, drenc): ReplacementFile, below.
+// - "@@TMP@@.DAT", the decompressors' own temporary file in the current directory: taken with File::open_locked,
+//   and moved over the input with move_over_same, below.
+// - Straight into a name, without a copy beside it: write_file (util/write_file.hpp), only beneath
+//   write_output_or_throw, for a pipe or a device, which holds nothing that could be lost, and for the fresh
+//   files of the sample maker.
+//
+// All but the first and the last leave the target as it was, and nothing beside it, on a failure or a signal that
+// ends the run, and replace a file only while it is still the file its status names.
+
 namespace kit {
 
 // A new file beside `target` that takes the target's place only once it is
@@ -50,9 +72,10 @@ private:
     std::unique_ptr<RemovedOnSignal> guard_;
 };
 
-// Moves `file`, open by the name `from`, over `to` for good: syncs it, renames
-// it provided `to` is still the file `expected` describes, as commit checks it,
-// and syncs the folder. An error means `to` was left as it was.
+// Moves `file`, open for reading and writing by the name `from`, over `to` for good: gives it the permissions of
+// `expected`, syncs it, renames it provided `to` is still the file `expected` describes, as commit checks it, and
+// syncs the folder. A `to` on another file system than `from` is replaced by a copy of the file made beside it,
+// and `from` then removed. An error means `to` was left as it was.
 [[nodiscard]] std::error_code move_over_same(File& file, const std::string& from, const std::string& to,
                                              const FileStatus& expected, File* held = nullptr);
 

@@ -1,6 +1,8 @@
 #include "util/result_file.hpp"
 
+#include "util/followed_path.hpp"
 #include "util/os_error.hpp"
+#include "util/write_file.hpp"
 
 #include <utility>
 
@@ -40,6 +42,19 @@ std::error_code write_result(const std::string& target, const std::optional<File
     if (error) return error;
     if ((error = result.write_all(bytes))) return error;
     return result.commit(held);
+}
+
+std::error_code write_named_output(const std::string& output, std::span<const std::uint8_t> bytes,
+                                   const FileStatus* read, File* held) {
+    FileStatus status;
+    if (std::error_code error = path_status(output, status)) {
+        if (error != std::errc::no_such_file_or_directory) return error;
+        return write_result(output, std::nullopt, bytes);
+    }
+    if (!status.regular) return write_file(output, bytes).error;
+    std::string target;
+    if (std::error_code error = followed_path(output, target)) return error;
+    return read ? write_result(target, *read, bytes, held) : write_result(target, status, bytes);
 }
 
 std::string result_failure_text(std::error_code error) {

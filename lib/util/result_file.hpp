@@ -44,6 +44,15 @@ private:
 [[nodiscard]] std::error_code write_result(const std::string& target, const std::optional<FileStatus>& existing,
                                            std::span<const std::uint8_t> bytes, File* held = nullptr);
 
+// Writes `bytes` as the whole of `output`, a name the user gave for a result, as an open of it for writing would
+// have written it but never truncating a file before every byte of the result is safe: an existing file is
+// replaced by the complete result and a new one takes its name only then, through write_result. A symbolic link
+// stays, and the file it leads to is replaced. A pipe or a device holds nothing to lose and is written as it is
+// (`undelta X.DLT /dev/stdout`). When `output` is another name of the file the result was made from, `read` is
+// that file as it was read and `held` the file held since: it is replaced only as `read` found it.
+[[nodiscard]] std::error_code write_named_output(const std::string& output, std::span<const std::uint8_t> bytes,
+                                                 const FileStatus* read = nullptr, File* held = nullptr);
+
 // What a run reports after "NAME: " for a result that failed: "cannot write: " and the system's text, what kept
 // a new target from taking its name (a file that took it meanwhile, a file system that cannot), or a target
 // changed since it was read.

@@ -7,6 +7,8 @@
 
 namespace kit {
 
+// Which way a result is put in place, and when this one: util/replacement_file.hpp.
+
 struct WriteFileResult {
     enum class Step { done, create, write };
     Step failed_step = Step::done;

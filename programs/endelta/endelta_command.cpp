@@ -1,11 +1,13 @@
 #include "endelta/endelta_command.hpp"
 
-#include "endelta/delta_encode.hpp"
-#include "undelta/undelta_in_place.hpp"
+#include "delta/delta_encode.hpp"
+#include "delta/delta_format.hpp"
+#include "delta/undelta_in_place.hpp"
 #include "util/file.hpp"
 #include "util/os_error.hpp"
 #include "util/program_options.hpp"
 #include "util/read_file.hpp"
+#include "util/refusal.hpp"
 #include "util/result_file.hpp"
 
 #include <algorithm>
@@ -28,9 +30,6 @@ constexpr std::string_view help =
     "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
     "More in the manual page endelta(1) and in the kit's README.md.\n";
 
-// undelta reads files of up to 2 GiB - 1 only; a larger result could not be decoded again.
-constexpr std::uint64_t max_input_size = 0x7FFFFFFF;
-
 // Small enough that a stretch, its coding and the check of it stay in the processor's cache.
 constexpr std::size_t stretch_size = 128 * 1024;
 
@@ -43,9 +42,11 @@ std::string cannot(std::string_view what, std::error_code error) {
     return std::string(what) + ": " + os_error_text(error);
 }
 
-// Codes `in` stretch by stretch into `out`, decoding each coded stretch again and comparing it with the input
-// before it is written, so that only a result undelta turns back into the input reaches the file.
-std::error_code write_coded(std::span<const std::uint8_t> in, ResultFile& out, File* held, bool& check_failed) {
+// Codes the input `in`, read from `input`, stretch by stretch into `out`, the result for `output`, decoding each
+// coded stretch again and comparing it with the input before it is written, so that only a result undelta turns
+// back into the input reaches the file.
+std::optional<Refusal> write_coded(const std::string& input, std::span<const std::uint8_t> in,
+                                   const std::string& output, ResultFile& out, File* held) {
     std::vector<std::uint8_t> coded(stretch_size);
     std::vector<std::uint8_t> decoded(stretch_size);
     std::uint8_t previous = 0;
@@ -59,12 +60,12 @@ std::error_code write_coded(std::span<const std::uint8_t> in, ResultFile& out, F
         decoded_stretch[0] = static_cast<std::uint8_t>(decoded_stretch[0] + carry);
         undelta_in_place(decoded_stretch);
         if (std::memcmp(decoded_stretch.data(), stretch.data(), stretch.size()) != 0) {
-            check_failed = true;
-            return {};
+            return Refusal{input, "its coding does not decode back to it; nothing was written"};
         }
-        if (auto error = out.write_all(coded_stretch)) return error;
+        if (auto error = out.write_all(coded_stretch)) return Refusal{output, result_failure_text(error)};
     }
-    return out.commit(held);
+    if (auto error = out.commit(held)) return Refusal{output, result_failure_text(error)};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -96,7 +97,8 @@ int run_endelta(std::span<const std::string> args) {
     const bool in_place = output_status && output_status->identity == input_status.identity;
     File held;
     FileData data;
-    if (auto error = read_file(input, max_input_size, data, in_place ? &held : nullptr)) {
+    // undelta takes no larger file: a larger result could not be decoded again.
+    if (auto error = read_file(input, delta_max_file_size, data, in_place ? &held : nullptr)) {
         if (error == std::errc::file_too_large) return fail(input, "2 GiB or larger, which undelta cannot read back");
         return fail(input, cannot("cannot read", error));
     }
@@ -110,11 +112,10 @@ int run_endelta(std::span<const std::string> args) {
     std::error_code error;
     ResultFile result = ResultFile::open(output, output_status, error);
     if (error) return fail(output, result_failure_text(error));
-    bool check_failed = false;
-    if ((error = write_coded(data.span(), result, in_place ? &held : nullptr, check_failed))) {
-        return fail(output, result_failure_text(error));
+    if (auto refusal = write_coded(input, data.span(), output, result, in_place ? &held : nullptr)) {
+        report(*refusal);
+        return failed_status;
     }
-    if (check_failed) return fail(input, "its coding does not decode back to it; nothing was written");
     return 0;
 }
 

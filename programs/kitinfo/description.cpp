@@ -3,7 +3,7 @@
 #include "archive/member_name.hpp"
 #include "archive/table_walk.hpp"
 #include "archive/utf8.hpp"
-#include "kvcut/listing.hpp"
+#include "container/listing.hpp"
 
 #include <variant>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "stream_form/stream_test.hpp"
-#include "kvcut/split.hpp"
+#include "container/split.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -1,5 +1,6 @@
 #include "kitinfo/kitinfo_command.hpp"
 
+#include "container/split.hpp"
 #include "kitinfo/description.hpp"
 #include "kitinfo/json_report.hpp"
 #include "kitinfo/text_report.hpp"
@@ -11,7 +12,6 @@
 #include "util/read_file.hpp"
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -90,7 +90,7 @@ int report_file(const NamedFile& named, std::span<const NamedFile> files, Report
         return all_clean_status;
     }
     FileData data;
-    if (auto error = read_file(file, std::numeric_limits<std::uint32_t>::max(), data)) {
+    if (auto error = read_file(file, container_max_size, data)) {
         return reporter.unreadable(file, os_error_text(error));
     }
     return reporter.described(file, describe(data.span()));

@@ -65,7 +65,7 @@ std::optional<Options> parse_options(std::span<const std::string> args) {
     return options;
 }
 
-RepackRefusal not_the_source(const std::string& source_name) {
+Refusal not_the_source(const std::string& source_name) {
     return {source_name, "is not the file the folder was made of (its checksum differs); nothing was written"};
 }
 
@@ -77,12 +77,12 @@ std::span<const std::uint8_t> span_of(const std::string& text) {
 std::string source_of(const std::string& folder, const Options& options, const Manifest& manifest) {
     if (options.from) return *options.from;
     if (!folder.ends_with(".d")) {
-        throw RepackRefusal{folder, "names no file (its name does not end in .d); --from FILE names its source"};
+        throw Refusal{folder, "names no file (its name does not end in .d); --from FILE names its source"};
     }
     std::string source = folder.substr(0, folder.size() - 2);
     // The manifest's name is compared, never opened: the file opened is the one beside the folder.
     if (source.substr(folder_of(source).size()) != manifest.source_name) {
-        throw RepackRefusal{folder, "was made of another file than " + source + "; --from FILE names its source"};
+        throw Refusal{folder, "was made of another file than " + source + "; --from FILE names its source"};
     }
     return source;
 }
@@ -97,13 +97,14 @@ struct SourceManifest {
 
 SourceManifest manifest_of_source(const Manifest& manifest, const std::string& source_name, const FileData& source) {
     if (SourceFacts{source.size, checksum_of(source.span())} == manifest.source) return {manifest, false};
-    ManifestInMemory again = manifest_in_memory(source.span(), manifest.source_name);
-    if (!again.manifest || again.manifest->parts.size() != manifest.parts.size()) throw not_the_source(source_name);
+    std::variant<Manifest, Refusal> again = manifest_in_memory(source_name, source.span(), manifest.source_name);
+    auto* unpacked = std::get_if<Manifest>(&again);
+    if (!unpacked || unpacked->parts.size() != manifest.parts.size()) throw not_the_source(source_name);
     for (std::size_t index = 0; index < manifest.parts.size(); ++index) {
-        again.manifest->parts[index].file = manifest.parts[index].file;
+        unpacked->parts[index].file = manifest.parts[index].file;
     }
-    again.manifest->kit = manifest.kit;
-    return {std::move(*again.manifest), true};
+    unpacked->kit = manifest.kit;
+    return {std::move(*unpacked), true};
 }
 
 std::error_code write_manifest(FolderManifest& read, const Manifest& manifest) {
@@ -118,7 +119,7 @@ int repack(const std::string& folder, const Options& options) {
     FileData source;
     File held;
     if (auto error = read_file(source_name, std::numeric_limits<std::uint32_t>::max(), source, &held)) {
-        throw RepackRefusal{source_name, "cannot read: " + os_error_text(error)};
+        throw Refusal{source_name, "cannot read: " + os_error_text(error)};
     }
     hold_manifest(folder, read);
     const SourceManifest of_source = manifest_of_source(read.manifest, source_name, source);
@@ -155,7 +156,7 @@ int repack(const std::string& folder, const Options& options) {
     }
     const bool same = std::equal(result.bytes.begin(), result.bytes.end(), source.span().begin(), source.span().end());
     if (!any_changed && !same) {
-        throw RepackRefusal{source_name, "rebuilt with nothing changed, it does not give its own bytes; nothing "
+        throw Refusal{source_name, "rebuilt with nothing changed, it does not give its own bytes; nothing "
                                          "was written"};
     }
     const std::string sizes = std::to_string(source.size) + " -> " + std::to_string(result.bytes.size()) + " bytes";
@@ -228,8 +229,8 @@ int run_kitrepack(std::span<const std::string> args) {
         }
         try {
             if (repack(folder.name, *options) != 0) status = failed_status;
-        } catch (const RepackRefusal& refusal) {
-            print_file_line(refusal.name, refusal.text);
+        } catch (const Refusal& refusal) {
+            report(refusal);
             status = failed_status;
         }
     }

@@ -31,10 +31,10 @@ std::vector<std::uint8_t> stored_again(const ManifestPart& part, const PartFile&
         return &*sink;
     });
     if (encoding.end == FormEncodingEnd::signature_everywhere) {
-        throw RepackRefusal{file.path, "cannot compress: every stream of it would hold the signature"};
+        throw Refusal{file.path, "cannot compress: every stream of it would hold the signature"};
     }
     if (encoding.end != FormEncodingEnd::written) {
-        throw RepackRefusal{file.path, "cannot compress: the stream would be 4 GiB or more"};
+        throw Refusal{file.path, "cannot compress: the stream would be 4 GiB or more"};
     }
     std::vector<std::uint8_t> stored(header.span().begin(), header.span().end());
     stored.insert(stored.end(), sink->bytes().begin(), sink->bytes().end());
@@ -62,10 +62,10 @@ void check_pieces(const Manifest& again, const RebuiltSource& result, const std:
         const std::uint32_t length = again.parts[index].length;
         if (length == result.stored_lengths[index]) continue;
         if (length > result.stored_lengths[index] && index + 1 < files.size()) {
-            throw RepackRefusal{files[index + 1].path, "does not begin with \"Lzs1\", so the result would not cut "
+            throw Refusal{files[index + 1].path, "does not begin with \"Lzs1\", so the result would not cut "
                                                        "into its pieces; nothing was written"};
         }
-        throw RepackRefusal{files[index].path, "holds a second \"Lzs1\", so the result would not cut into its "
+        throw Refusal{files[index].path, "holds a second \"Lzs1\", so the result would not cut into its "
                                                "pieces; nothing was written"};
     }
 }
@@ -88,13 +88,13 @@ RebuiltSource rebuild(const Manifest& manifest, std::span<const std::uint8_t> so
             result.bytes.insert(result.bytes.end(), stored.begin(), stored.end());
         }
         if (result.bytes.size() > max_result_size) {
-            throw RepackRefusal{source_name, "the result would be 4 GiB or larger; nothing was written"};
+            throw Refusal{source_name, "the result would be 4 GiB or larger; nothing was written"};
         }
         result.stored_lengths.push_back(static_cast<std::uint32_t>(result.bytes.size() - start));
     }
     const auto tail = source.subspan(static_cast<std::size_t>(tail_start(manifest)));
     if (tail.size() > max_result_size - result.bytes.size()) {
-        throw RepackRefusal{source_name, "the result would be 4 GiB or larger; nothing was written"};
+        throw Refusal{source_name, "the result would be 4 GiB or larger; nothing was written"};
     }
     result.bytes.insert(result.bytes.end(), tail.begin(), tail.end());
     if (manifest.form == SourceForm::table_archive) {
@@ -110,16 +110,15 @@ RebuiltSource rebuild(const Manifest& manifest, std::span<const std::uint8_t> so
 
 Manifest checked_manifest(const Manifest& manifest, const RebuiltSource& result, const std::vector<PartFile>& files,
                           const std::string& source_name) {
-    ManifestInMemory again = manifest_in_memory(result.bytes, manifest.source_name);
-    if (again.manifest && manifest.form == SourceForm::container && again.manifest->form == manifest.form) {
-        check_pieces(*again.manifest, result, files);
+    std::variant<Manifest, Refusal> again = manifest_in_memory(source_name, result.bytes, manifest.source_name);
+    auto* unpacked = std::get_if<Manifest>(&again);
+    if (unpacked && manifest.form == SourceForm::container && unpacked->form == manifest.form) {
+        check_pieces(*unpacked, result, files);
     }
-    if (!again.manifest || again.manifest->form != manifest.form ||
-        again.manifest->parts.size() != manifest.parts.size()) {
-        throw RepackRefusal{source_name, "the result does not unpack into the folder's parts again; nothing was "
-                                         "written"};
+    if (!unpacked || unpacked->form != manifest.form || unpacked->parts.size() != manifest.parts.size()) {
+        throw Refusal{source_name, "the result does not unpack into the folder's parts again; nothing was written"};
     }
-    Manifest checked = std::move(*again.manifest);
+    Manifest checked = std::move(*unpacked);
     checked.kit = manifest.kit;
     for (std::size_t index = 0; index < manifest.parts.size(); ++index) {
         const ManifestPart& was = manifest.parts[index];
@@ -131,7 +130,7 @@ Manifest checked_manifest(const Manifest& manifest, const RebuiltSource& result,
                               : now.form == was.form && now.decoded_size == file.size &&
                                     now.decoded_checksum == file.checksum;
         if (now.name != was.name || !same) {
-            throw RepackRefusal{files[index].path, "does not come back as it is from the result unpacked again; "
+            throw Refusal{files[index].path, "does not come back as it is from the result unpacked again; "
                                                    "nothing was written"};
         }
         if (was.form == PartForm::raw) {

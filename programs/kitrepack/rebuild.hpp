@@ -18,12 +18,12 @@ struct RebuiltSource {
     std::vector<std::uint32_t> stored_lengths;  // of every part in the result
 };
 
-// Throws a RepackRefusal: a changed part that cannot be stored in its form, a result of 4 GiB or more.
+// Throws a Refusal: a changed part that cannot be stored in its form, a result of 4 GiB or more.
 [[nodiscard]] RebuiltSource rebuild(const Manifest& manifest, std::span<const std::uint8_t> source,
                                     const std::vector<PartFile>& files, const std::string& source_name);
 
 // Unpacks `result` again in memory and compares every part with the folder's files: the manifest that describes
-// the result, with the folder's file names, or a RepackRefusal naming the first part that does not come back.
+// the result, with the folder's file names, or a Refusal naming the first part that does not come back.
 [[nodiscard]] Manifest checked_manifest(const Manifest& manifest, const RebuiltSource& result,
                                         const std::vector<PartFile>& files, const std::string& source_name);
 

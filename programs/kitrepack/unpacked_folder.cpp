@@ -17,7 +17,7 @@ constexpr std::uint64_t max_manifest_size = std::uint64_t{1} << 30;
 
 std::string inside(const std::string& folder, std::string_view name) { return folder + "/" + std::string(name); }
 
-RepackRefusal cannot_read_manifest(const std::string& folder, std::error_code error) {
+Refusal cannot_read_manifest(const std::string& folder, std::error_code error) {
     return {folder, "cannot read its manifest " + std::string(manifest_file_name) + ": " + os_error_text(error)};
 }
 
@@ -27,9 +27,10 @@ FolderManifest read_folder_manifest(const std::string& folder) {
     FolderManifest read{inside(folder, manifest_file_name), {}, {}, {}};
     FileData data;
     if (auto error = read_file(read.path, max_manifest_size, data)) throw cannot_read_manifest(folder, error);
-    ManifestRead manifest = read_manifest({reinterpret_cast<const char*>(data.bytes.get()), data.size});
-    if (!manifest.manifest) throw RepackRefusal{folder, manifest.refusal + "; nothing was read"};
-    read.manifest = std::move(*manifest.manifest);
+    std::variant<Manifest, Refusal> manifest =
+        read_manifest({reinterpret_cast<const char*>(data.bytes.get()), data.size}, folder);
+    if (auto* refusal = std::get_if<Refusal>(&manifest)) throw Refusal{folder, refusal->text + "; nothing was read"};
+    read.manifest = std::move(std::get<Manifest>(manifest));
     read.status = data.status;
     return read;
 }
@@ -50,15 +51,15 @@ std::vector<PartFile> read_part_files(const std::string& folder, const Manifest&
         PartFile file{inside(folder, part.file), {}, false, {}};
         bool link = false;
         if (auto error = is_link(file.path, link)) {
-            throw RepackRefusal{file.path, error == std::errc::no_such_file_or_directory
+            throw Refusal{file.path, error == std::errc::no_such_file_or_directory
                                                ? "is missing; kitrepack needs every part the manifest names"
                                                : "cannot read: " + os_error_text(error)};
         }
-        if (link) throw RepackRefusal{file.path, "is a link; kitrepack takes only plain files"};
+        if (link) throw Refusal{file.path, "is a link; kitrepack takes only plain files"};
         if (auto error = path_status(file.path, file.status)) {
-            throw RepackRefusal{file.path, "cannot read: " + os_error_text(error)};
+            throw Refusal{file.path, "cannot read: " + os_error_text(error)};
         }
-        if (!file.status.regular) throw RepackRefusal{file.path, "not a plain file"};
+        if (!file.status.regular) throw Refusal{file.path, "not a plain file"};
         files.push_back(std::move(file));
     }
     for (std::size_t index = 0; index < files.size(); ++index) {
@@ -66,10 +67,10 @@ std::vector<PartFile> read_part_files(const std::string& folder, const Manifest&
         const ManifestPart& part = manifest.parts[index];
         FileData data;
         if (auto error = read_file(file.path, std::numeric_limits<std::uint32_t>::max(), data)) {
-            throw RepackRefusal{file.path, "cannot read: " + os_error_text(error)};
+            throw Refusal{file.path, "cannot read: " + os_error_text(error)};
         }
         if (!unchanged_since(file.status, data.status)) {
-            throw RepackRefusal{file.path, "cannot read: " + os_error_text(changed_meanwhile())};
+            throw Refusal{file.path, "cannot read: " + os_error_text(changed_meanwhile())};
         }
         file.changed = data.size != part.decoded_size || checksum_of(data.span()) != part.decoded_checksum;
         if (file.changed) file.bytes.assign(data.span().begin(), data.span().end());

@@ -2,6 +2,7 @@
 
 #include "manifest/manifest.hpp"
 #include "util/file.hpp"
+#include "util/refusal.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -9,12 +10,6 @@
 #include <vector>
 
 namespace kit {
-
-// Why a repack stops before anything is written: the line "NAME: TEXT".
-struct RepackRefusal {
-    std::string name;
-    std::string text;
-};
 
 // The manifest of a folder that kitunpack made, read and checked before any file it names is looked at.
 struct FolderManifest {
@@ -25,10 +20,10 @@ struct FolderManifest {
     // the folder meanwhile is refused, so that no two runs rebuild one source from it.
     File held;
 };
-// Throws a RepackRefusal for a manifest missing, unreadable or not of the schema.
+// Throws a Refusal for a manifest missing, unreadable or not of the schema.
 [[nodiscard]] FolderManifest read_folder_manifest(const std::string& folder);
 // Holds the manifest read, which must still be as it was read; taken after the source, so that a run that finds
-// the source held is refused for the source, as every replacing program is. Throws a RepackRefusal.
+// the source held is refused for the source, as every replacing program is. Throws a Refusal.
 void hold_manifest(const std::string& folder, FolderManifest& manifest);
 
 // The file of one part as the folder holds it now.
@@ -40,7 +35,7 @@ struct PartFile {
 };
 
 // Looks at every part's file (it must be a plain file, not a link), then reads each: the unchanged ones are only
-// told, the changed ones held. Throws a RepackRefusal naming the first file that fails.
+// told, the changed ones held. Throws a Refusal naming the first file that fails.
 [[nodiscard]] std::vector<PartFile> read_part_files(const std::string& folder, const Manifest& manifest);
 
 // The entries of the folder that the manifest does not name, which the repack leaves out.

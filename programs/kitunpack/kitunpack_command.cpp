@@ -163,10 +163,13 @@ int unpack_file(const NamedFile& named, std::span<const NamedFile> files, const 
         return refuse(name, "cannot read: " + os_error_text(changed_meanwhile()));
     }
     const std::string source_name = name.substr(folder_of(name).size());
-    const SourcePartsRead parts = source_parts(describe(data.span()), data.span(), source_name);
-    if (!parts.parts) return refuse(name, parts.refusal);
+    const auto parts = source_parts(name, describe(data.span()), data.span(), source_name);
+    if (const auto* refusal = std::get_if<Refusal>(&parts)) {
+        report(*refusal);
+        return failed_status;
+    }
     std::vector<std::string> lines;
-    if (auto failure = write_folder(target, source_name, data, *parts.parts, held, lines)) {
+    if (auto failure = write_folder(target, source_name, data, std::get<SourceParts>(parts), held, lines)) {
         return refuse(target, *failure);
     }
     for (const std::string& line : lines) print_file_line(name, line);

@@ -1,11 +1,11 @@
 #include "kvcut/kvcut_command.hpp"
 
-#include "kvcut/listing.hpp"
+#include "container/listing.hpp"
 #include "util/arguments.hpp"
 #include "util/console.hpp"
-#include "util/failure.hpp"
 #include "util/input_files.hpp"
 #include "util/program_options.hpp"
+#include "util/whole_file_io.hpp"
 
 #include <optional>
 #include <string>

@@ -1,19 +1,19 @@
 #include "kvjoin/kvjoin_command.hpp"
 
+#include "container/listing.hpp"
+#include "container/signature_count.hpp"
+#include "container/signature_scan.hpp"
+#include "container/split.hpp"
 #include "join/changed_part.hpp"
 #include "join/joined_result.hpp"
 #include "join/part_file.hpp"
 #include "stream_form/stream_test.hpp"
-#include "kvcut/listing.hpp"
-#include "kvcut/split.hpp"
 #include "kvjoin/pieces_present.hpp"
-#include "kvjoin/signature_count.hpp"
-#include "kvjoin/signature_scan.hpp"
 #include "util/os_error.hpp"
 #include "util/program_options.hpp"
+#include "util/refusal.hpp"
 
 #include <cstdio>
-#include <limits>
 #include <optional>
 #include <set>
 #include <vector>
@@ -33,8 +33,6 @@ constexpr std::string_view help =
     "  kvjoin --version      show the kit's name and version\n"
     "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
     "More in the manual page kvjoin(1) and in the kit's README.md.\n";
-
-constexpr std::uint64_t max_result_size = std::numeric_limits<std::uint32_t>::max();
 
 struct Options {
     std::string container = "ALL_ZMD.DAT";
@@ -65,12 +63,6 @@ std::optional<Options> parse_options(std::span<const std::string> args) {
     return options;
 }
 
-// A refusal or failure, reported on its line before anything is written.
-struct Refusal {
-    std::string name;
-    std::string text;
-};
-
 // What the old container gives the new one: the bytes in front of its first piece, and its pieces.
 struct OldContainer {
     std::optional<FileStatus> status;  // as it was read; nothing when there is no container yet
@@ -96,7 +88,7 @@ std::error_code read_old_container(const std::string& name, const FileStatus& se
     FileStatus status;
     if ((error = file.status(status))) return error;
     if (!unchanged_since(seen, status)) return changed_meanwhile();
-    if (status.size > max_result_size) return std::make_error_code(std::errc::file_too_large);
+    if (status.size > container_max_size) return std::make_error_code(std::errc::file_too_large);
     SignatureCount count;
     if ((error = count_signatures(file, status.size, count))) return error;
     old.starts = std::move(count.starts);
@@ -239,7 +231,7 @@ int join(const Options& options) {
         if (old.status && statuses[index].identity == old.status->identity) {
             throw Refusal{name, "is " + options.container + " itself"};
         }
-        if (statuses[index].size > max_result_size - size) {
+        if (statuses[index].size > container_max_size - size) {
             throw Refusal{options.container, "the result would be 4 GiB or larger"};
         }
         layout[index] = {static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(statuses[index].size)};
@@ -265,7 +257,7 @@ int join(const Options& options) {
         };
         const PartRead read =
             reader.read(name, statuses[index], old.piece(index), take, tested ? &piece_bytes : nullptr);
-        if (read.failure) throw Refusal{name, *read.failure};
+        if (read.refusal) throw *read.refusal;
         if (read.old_error) throw Refusal{options.container, cannot_read(read.old_error)};
         check.end_piece(index, name);
         const Verdict verdict = read.changed && tested ? test_stream(piece_bytes, signed_form).verdict
@@ -282,7 +274,7 @@ int join(const Options& options) {
     }
     // A piece changed since its read would be missing from the container that replaces the one cut into it.
     for (unsigned index = 0; index < count; ++index) {
-        if (auto changed = part_changed(piece_name(index), statuses[index])) throw Refusal{piece_name(index), *changed};
+        if (auto changed = part_changed(piece_name(index), statuses[index])) throw *changed;
     }
     return result.publish(listing, &old.held) ? 0 : failed_status;
 }
@@ -296,7 +288,8 @@ int run_kvjoin(std::span<const std::string> args) {
     try {
         return join(*options);
     } catch (const Refusal& refusal) {
-        print_file_line(refusal.name, refusal.text);
+        // A refusal or failure, reported on its line before anything is written.
+        report(refusal);
         return failed_status;
     }
 }

@@ -1,6 +1,6 @@
 #include "kvjoin/pieces_present.hpp"
 
-#include "kvcut/listing.hpp"
+#include "container/listing.hpp"
 
 #include <algorithm>
 #include <charconv>

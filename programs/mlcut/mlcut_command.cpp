@@ -6,10 +6,10 @@
 #include "archive/utf8.hpp"
 #include "util/arguments.hpp"
 #include "util/console.hpp"
-#include "util/failure.hpp"
 #include "util/input_files.hpp"
 #include "util/program_options.hpp"
 #include "util/read_file.hpp"
+#include "util/whole_file_io.hpp"
 
 #include <optional>
 #include <string_view>

@@ -2,19 +2,18 @@
 
 #include "archive/member_listing.hpp"
 #include "archive/member_name.hpp"
+#include "archive/table_layout.hpp"
 #include "archive/table_walk.hpp"
+#include "mljoin/member_sources.hpp"
+#include "stream_form/stream_form.hpp"
 #include "util/endian.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 
 namespace kit {
 namespace {
-
-constexpr std::size_t entry_size = 16;
-constexpr std::size_t offset_field = 12;  // the start offset follows the 12-byte name
 
 std::string hex(std::uint64_t value) {
     char text[24];
@@ -22,26 +21,23 @@ std::string hex(std::uint64_t value) {
     return text;
 }
 
-void store_le32(std::uint8_t* bytes, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
 std::uint64_t padded(std::uint64_t end, std::uint32_t pad) { return (end + pad - 1) / pad * pad; }
 
 }  // namespace
 
-TemplateRead read_template(std::span<const std::uint8_t> head, std::uint64_t archive_size) {
+TemplateRead read_template(const std::string& archive, std::span<const std::uint8_t> head, std::uint64_t archive_size) {
     ArchiveTemplate plan;
     // A file of another kind (a container of pieces, say) read as a table makes no sense from its first entries on:
     // its refusal says so, rather than what is wrong with members that are none.
-    constexpr std::string_view signature = "Lzs1";
-    bool a_table = head.size() < signature.size() || !std::equal(signature.begin(), signature.end(), head.begin());
+    bool a_table = head.size() < stream_signature.size() ||
+                   !std::equal(stream_signature.begin(), stream_signature.end(), head.begin());
     const auto refuse = [&](std::optional<std::string> member, std::string text) -> TemplateRead {
         if (!a_table) {
-            return TemplateRefusal{std::nullopt, "is not a table archive: its first bytes name no members mlcut "
-                                                 "writes (a container of \"Lzs1\" pieces is rebuilt by kvjoin)"};
+            return Refusal{archive, "is not a table archive: its first bytes name no members mlcut "
+                                    "writes (a container of \"Lzs1\" pieces is rebuilt by kvjoin)"};
         }
-        return TemplateRefusal{std::move(member), std::move(text)};
+        if (member) return member_refusal(archive, *member, text);
+        return Refusal{archive, std::move(text)};
     };
     // Every read of the walk that passes its checks on the head passes them on the whole archive too, and reads
     // the same bytes; only one that leaves the head may still lie inside the archive.
@@ -61,12 +57,13 @@ TemplateRead read_template(std::span<const std::uint8_t> head, std::uint64_t arc
             return refuse(name, "starts before the member in front of it, so it cannot be rebuilt");
         }
         previous_start = member->start;
-        plan.members.push_back({member->offset_position - offset_field, member->name, member->start, member->end});
+        const std::size_t entry = member->offset_position - table_offset_field;
+        plan.members.push_back({entry, member->name, member->start, member->end});
         plan.data_end = member->end;
     }
-    plan.table_end = plan.members.size() * entry_size + entry_size;
-    if (plan.members.empty()) plan.data_end = load_le32(head.data() + offset_field);
-    plan.data_start = plan.members.empty() ? plan.data_end : load_le32(head.data() + offset_field);
+    plan.table_end = plan.members.size() * table_entry_size + table_entry_size;
+    if (plan.members.empty()) plan.data_end = load_le32(head.data() + table_offset_field);
+    plan.data_start = plan.members.empty() ? plan.data_end : load_le32(head.data() + table_offset_field);
     if (plan.data_start < plan.table_end) {
         auto refusal = "starts at " + hex(plan.data_start) + ", inside the table, so it cannot be rebuilt";
         if (plan.members.empty()) return refuse(std::nullopt, "its end offset lies inside the table");
@@ -83,17 +80,16 @@ TemplateRead read_template(std::span<const std::uint8_t> head, std::uint64_t arc
 
 std::optional<ArchiveLayout> lay_out(const ArchiveTemplate& plan, std::span<const std::uint64_t> sizes,
                                      std::uint32_t pad, std::uint64_t template_size) {
-    constexpr std::uint64_t limit = std::numeric_limits<std::uint32_t>::max();
     ArchiveLayout layout;
     std::uint64_t at = plan.data_start;
     for (const std::uint64_t size : sizes) {
         layout.starts.push_back(static_cast<std::uint32_t>(at));
-        if (size > limit) return std::nullopt;
+        if (size > archive_max_size) return std::nullopt;
         at = padded(at + size, pad);
-        if (at > limit) return std::nullopt;
+        if (at > archive_max_size) return std::nullopt;
     }
     const std::uint64_t total = at + (template_size - plan.data_end);
-    if (total > limit) return std::nullopt;
+    if (total > archive_max_size) return std::nullopt;
     layout.data_end = static_cast<std::uint32_t>(at);
     layout.size = static_cast<std::size_t>(total);
     return layout;
@@ -103,9 +99,9 @@ std::vector<std::uint8_t> new_table(std::span<const std::uint8_t> head, const Ar
                                     const ArchiveLayout& layout) {
     std::vector<std::uint8_t> table(head.begin(), head.begin() + plan.data_start);
     for (std::size_t i = 0; i < plan.members.size(); ++i) {
-        store_le32(table.data() + plan.members[i].entry + offset_field, layout.starts[i]);
+        store_le32(table.data() + plan.members[i].entry + table_offset_field, layout.starts[i]);
     }
-    store_le32(table.data() + plan.table_end - entry_size + offset_field, layout.data_end);
+    store_le32(table.data() + plan.table_end - table_entry_size + table_offset_field, layout.data_end);
     return table;
 }
 

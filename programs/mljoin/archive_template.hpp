@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/refusal.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -27,22 +29,18 @@ struct ArchiveTemplate {
     std::uint32_t data_end = 0;    // the terminator's offset: the tail follows
 };
 
-// Why an archive cannot serve as a template: its text, and the name of the member it is about, if any.
-struct TemplateRefusal {
-    std::optional<std::string> member;
-    std::string text;
-};
-
 // The head given does not hold the whole table: a longer one is needed.
 struct ShortHead {};
 
-using TemplateRead = std::variant<ArchiveTemplate, TemplateRefusal, ShortHead>;
+// The template, or why the archive cannot serve as one.
+using TemplateRead = std::variant<ArchiveTemplate, Refusal, ShortHead>;
 
-// Reads the template of an archive of `archive_size` bytes, at most 2^32 - 1, from its first bytes (`head`),
-// reading nothing outside them; the whole archive gives no ShortHead. The names point into the head. A file that
-// cannot serve and does not read as a table archive at all (it begins with "Lzs1", or its table names a member
-// mlcut would not write) is refused as one that is not a table archive.
-[[nodiscard]] TemplateRead read_template(std::span<const std::uint8_t> head, std::uint64_t archive_size);
+// Reads the template of the archive `archive`, of `archive_size` bytes, at most 2^32 - 1, from its first bytes
+// (`head`), reading nothing outside them; the whole archive gives no ShortHead. The names point into the head. A
+// file that cannot serve and does not read as a table archive at all (it begins with "Lzs1", or its table names a
+// member mlcut would not write) is refused as one that is not a table archive.
+[[nodiscard]] TemplateRead read_template(const std::string& archive, std::span<const std::uint8_t> head,
+                                         std::uint64_t archive_size);
 
 // Where the members go in the rebuilt archive, given their sizes: one after another from the template's
 // data_start, each followed by zero bytes up to a multiple of `pad` (1: none). Nothing when the result

@@ -1,5 +1,6 @@
 #include "mljoin/mljoin_command.hpp"
 
+#include "archive/table_layout.hpp"
 #include "join/changed_part.hpp"
 #include "join/joined_result.hpp"
 #include "join/part_file.hpp"
@@ -7,11 +8,12 @@
 #include "mljoin/archive_template.hpp"
 #include "mljoin/member_sources.hpp"
 #include "util/arguments.hpp"
+#include "util/endian.hpp"
 #include "util/named_files.hpp"
 #include "util/program_options.hpp"
+#include "util/refusal.hpp"
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 #include <set>
 #include <utility>
@@ -34,8 +36,6 @@ constexpr std::string_view help =
     "  mljoin --version              show the kit's name and version\n"
     "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
     "More in the manual page mljoin(1) and in the kit's README.md.\n";
-
-constexpr std::size_t name_size = 12;
 
 struct Options {
     std::uint32_t pad = 1;
@@ -85,32 +85,32 @@ std::optional<OldPart> old_member(TemplateBytes& from, const ArchiveTemplate& pl
     return OldPart{&from.file->held(), member.start, member.end - member.start};
 }
 
-bool was_clean_stream(const OldPart& old) {
+bool was_clean_stream(const std::string& archive, const OldPart& old) {
     std::vector<std::uint8_t> bytes;
-    if (auto error = read_old_part(old, bytes)) throw ArchiveRefusal{cannot_read(error)};
+    if (auto error = read_old_part(old, bytes)) throw Refusal{archive, cannot_read(error)};
     return test_stream(bytes, size_prefixed_form).verdict == Verdict::clean;
 }
 
 // Reads a member's file into the result. One that changed is tested when it was a clean stream in the archive:
 // decompressed and never compressed again, it would go where the game expects a stream. Only such a member, and its
-// old bytes, are held whole.
-void take_member(PartReader& reader, const Source& source, const std::optional<OldPart>& old, bool tested,
-                 const TakeBlock& write) {
+// old bytes, are held whole. A refusal is `archive`'s.
+void take_member(const std::string& archive, PartReader& reader, const Source& source,
+                 const std::optional<OldPart>& old, bool tested, const TakeBlock& write) {
     std::optional<bool> was_clean;
-    if (tested && old && old->size != source.status.size) was_clean = was_clean_stream(*old);
+    if (tested && old && old->size != source.status.size) was_clean = was_clean_stream(archive, *old);
     const bool kept = tested && old && was_clean.value_or(true);
     std::vector<std::uint8_t> bytes;
     const PartRead read = reader.read(source.path, source.status, old, write, kept ? &bytes : nullptr);
-    if (read.failure) throw member_refusal(source.name, file_text(source, *read.failure));
-    if (read.old_error) throw ArchiveRefusal{cannot_read(read.old_error)};
+    if (read.refusal) throw member_refusal(archive, source.name, file_text(source, read.refusal->text));
+    if (read.old_error) throw Refusal{archive, cannot_read(read.old_error)};
     if (!kept || !read.changed) return;
-    if (!was_clean) was_clean = was_clean_stream(*old);
+    if (!was_clean) was_clean = was_clean_stream(archive, *old);
     if (!*was_clean) return;
     if (const Verdict verdict = test_stream(bytes, size_prefixed_form).verdict; verdict != Verdict::clean) {
-        throw member_refusal(source.name, "was a clean stream and is not one now (" +
-                                              std::string(verdict_name(verdict)) + "); recompress it with mlenc " +
-                                              source.path + ", or --as-is " + std::string(source.name) +
-                                              " takes it as it is");
+        throw member_refusal(archive, source.name,
+                             "was a clean stream and is not one now (" + std::string(verdict_name(verdict)) +
+                                 "); recompress it with mlenc " + source.path + ", or --as-is " +
+                                 std::string(source.name) + " takes it as it is");
     }
 }
 
@@ -120,18 +120,18 @@ bool rebuild(TemplateBytes& from, const ArchiveTemplate& plan, std::vector<Sourc
              const std::string& target, const std::optional<FileStatus>& existing,
              std::span<const FileIdentity> archives, std::span<std::uint8_t> buffer) {
     const std::uint32_t pad = options.pad;
-    check_sources(sources, archives);
+    check_sources(target, sources, archives);
     std::vector<std::uint64_t> sizes;
     for (const Source& source : sources) sizes.push_back(source.status.size);
     const auto layout = lay_out(plan, sizes, pad, from.size);
-    if (!layout) throw ArchiveRefusal{"the result would be 4 GiB or larger"};
+    if (!layout) throw Refusal{target, "the result would be 4 GiB or larger"};
     const std::vector<std::uint8_t> table = new_table(from.head, plan, *layout);
     std::string stray;
     const auto listing = cut_listing(table, plan, *layout, stray);
     if (!listing && !stray.empty()) {
-        throw member_refusal(stray, "would not cut back out of the result (an empty member at its very end?)");
+        throw member_refusal(target, stray, "would not cut back out of the result (an empty member at its very end?)");
     }
-    if (!listing) throw ArchiveRefusal{"the result does not cut back into its members"};
+    if (!listing) throw Refusal{target, "the result does not cut back into its members"};
 
     JoinedResult result(target, existing);
     const auto write = [&](std::span<const std::uint8_t> block) { result.write(block); };
@@ -139,7 +139,7 @@ bool rebuild(TemplateBytes& from, const ArchiveTemplate& plan, std::vector<Sourc
     PartReader reader(buffer);
     for (std::size_t i = 0; i < sources.size(); ++i) {
         const bool tested = !options.as_is.contains(sources[i].name);
-        take_member(reader, sources[i], old_member(from, plan, i), tested, write);
+        take_member(target, reader, sources[i], old_member(from, plan, i), tested, write);
         result.write_zeros(padding_after(*layout, sizes, i));
     }
     // The tail: what of it the head holds, then the rest of the file, past the old members' bytes.
@@ -152,12 +152,12 @@ bool rebuild(TemplateBytes& from, const ArchiveTemplate& plan, std::vector<Sourc
             if (!error) error = file.read(file.size() - file.position(), buffer, write);
         }
         if (!error) error = file.check_unchanged();
-        if (error) throw ArchiveRefusal{cannot_read(error)};
+        if (error) throw Refusal{target, cannot_read(error)};
     }
     // A member changed since its read would be missing from the archive that replaces the one cut into it.
     for (const Source& source : sources) {
         if (auto changed = part_changed(source.path, source.status)) {
-            throw member_refusal(source.name, file_text(source, *changed));
+            throw member_refusal(target, source.name, file_text(source, changed->text));
         }
     }
     return result.publish(*listing, from.file ? &from.file->held() : nullptr);
@@ -166,10 +166,10 @@ bool rebuild(TemplateBytes& from, const ArchiveTemplate& plan, std::vector<Sourc
 bool rebuild_archive(const std::string& name, const FileStatus& status, const Options& options,
                      std::span<const FileIdentity> archives) {
     FileInBlocks file;
-    if (auto error = file.open(name, std::numeric_limits<std::uint32_t>::max())) {
-        throw ArchiveRefusal{cannot_read(error)};
+    if (auto error = file.open(name, archive_max_size)) {
+        throw Refusal{name, cannot_read(error)};
     }
-    if (!unchanged_since(status, file.status())) throw ArchiveRefusal{cannot_read(changed_meanwhile())};
+    if (!unchanged_since(status, file.status())) throw Refusal{name, cannot_read(changed_meanwhile())};
     TemplateBytes from{{}, file.size(), &file};
     // The table is read first, as far as it goes, and then the bytes up to the first member; the members' old bytes
     // are passed over later, and the tail read after them.
@@ -178,19 +178,16 @@ bool rebuild_archive(const std::string& name, const FileStatus& status, const Op
         from.head.insert(from.head.end(), block.begin(), block.end());
     };
     const auto read_more = [&](std::uint64_t count) {
-        if (auto error = file.read(count, buffer.span(), append)) throw ArchiveRefusal{cannot_read(error)};
+        if (auto error = file.read(count, buffer.span(), append)) throw Refusal{name, cannot_read(error)};
     };
     read_more(block_size);
     for (;;) {
-        const auto read = read_template(from.head, from.size);
+        const auto read = read_template(name, from.head, from.size);
         if (std::holds_alternative<ShortHead>(read)) {
             read_more(from.head.size());
             continue;
         }
-        if (const auto* refusal = std::get_if<TemplateRefusal>(&read)) {
-            if (refusal->member) throw member_refusal(*refusal->member, refusal->text);
-            throw ArchiveRefusal{refusal->text};
-        }
+        if (const auto* refusal = std::get_if<Refusal>(&read)) throw *refusal;
         const auto& plan = std::get<ArchiveTemplate>(read);
         if (from.head.size() < plan.data_start) {
             // The names point into the head: it is read again once it holds everything up to the first member.
@@ -219,23 +216,23 @@ std::string_view base_name(std::string_view path) {
 bool make_archive(const std::string& target, const Options& options) {
     std::span<const std::string> files = options.names;
     FileStatus status;
-    if (!path_status(target, status)) throw ArchiveRefusal{"exists already; mljoin --new makes only new archives"};
-    std::vector<std::uint8_t> table((files.size() + 1) * 16, 0);
+    if (!path_status(target, status)) throw Refusal{target, "exists already; mljoin --new makes only new archives"};
+    std::vector<std::uint8_t> table((files.size() + 1) * table_entry_size, 0);
     std::vector<Source> sources;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string_view name = base_name(files[i]);
-        if (name.empty() || name.size() > name_size) {
-            throw member_refusal(name, "a member's name takes 1 to 12 bytes");
+        if (name.empty() || name.size() > table_name_size) {
+            throw member_refusal(target, name, "a member's name takes 1 to 12 bytes");
         }
-        std::copy(name.begin(), name.end(), table.begin() + static_cast<std::ptrdiff_t>(i * 16));
+        std::copy(name.begin(), name.end(), table.begin() + static_cast<std::ptrdiff_t>(i * table_entry_size));
         sources.push_back({name, files[i], {}});
     }
     const std::uint32_t table_size = static_cast<std::uint32_t>(table.size());
     for (std::size_t i = 0; i <= files.size(); ++i) {
-        for (std::size_t b = 0; b < 4; ++b) table[i * 16 + 12 + b] = static_cast<std::uint8_t>(table_size >> (8 * b));
+        store_le32(&table[i * table_entry_size + table_offset_field], table_size);
     }
     TemplateBytes from{std::move(table), table_size, nullptr};
-    const auto read = read_template(from.head, from.size);
+    const auto read = read_template(target, from.head, from.size);
     const auto& plan = std::get<ArchiveTemplate>(read);
     BlockBuffer buffer;
     return rebuild(from, plan, sources, options, target, std::nullopt, {}, buffer.span());
@@ -251,8 +248,8 @@ int run_mljoin(std::span<const std::string> args) {
     if (options->new_archive) {
         try {
             return make_archive(*options->new_archive, *options) ? 0 : failed_status;
-        } catch (const ArchiveRefusal& refusal) {
-            print_file_line(*options->new_archive, refusal.text);
+        } catch (const Refusal& refusal) {
+            report(refusal);
             return failed_status;
         }
     }
@@ -266,13 +263,13 @@ int run_mljoin(std::span<const std::string> args) {
     int result = 0;
     for (const NamedFile& file : files) {
         try {
-            if (file.error) throw ArchiveRefusal{cannot_read(file.error)};
-            if (!file.status.regular) throw ArchiveRefusal{"not a plain file"};
+            if (file.error) throw Refusal{file.name, cannot_read(file.error)};
+            if (!file.status.regular) throw Refusal{file.name, "not a plain file"};
             // A file named twice is rebuilt once.
             if (file.earlier) continue;
             if (!rebuild_archive(file.name, file.status, *options, archives)) result = failed_status;
-        } catch (const ArchiveRefusal& refusal) {
-            print_file_line(file.name, refusal.text);
+        } catch (const Refusal& refusal) {
+            report(refusal);
             result = failed_status;
         }
     }

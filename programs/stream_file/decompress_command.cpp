@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cinttypes>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -30,35 +29,6 @@ constexpr std::uint32_t background_from = 8 << 20;
 
 void print_size(const char* label, std::uint64_t size) {
     print_format("%s size: %" PRIu64 "(0x%04" PRIX64 ")\n", label, size, size);
-}
-
-// Copies the decompressed content beside the input, for an input on another
-// file system than the temporary file, and moves it over the input.
-std::error_code copy_over(const std::string& target, const FileStatus& input, File& held, File& temp) {
-    std::error_code error = temp.rewind();
-    if (error) return error;
-    ReplacementFile replacement = ReplacementFile::create_beside(target, error);
-    if (error) return error;
-    std::vector<std::uint8_t> buffer(256 * 1024);
-    for (;;) {
-        std::size_t count = 0;
-        if ((error = temp.read_some(buffer, count))) return error;
-        if (count == 0) break;
-        if ((error = replacement.write_all({buffer.data(), count}))) return error;
-    }
-    if ((error = replacement.commit(input, &held))) return error;
-    // The input holds the content now; a temporary file that will not go is only clutter.
-    (void)temp.remove(temp_file_name);
-    return {};
-}
-
-// Replaces the input, as `input` found it and as long as it is so still, with the content of `temp`; `held` is
-// the input, open and locked since it was read.
-std::error_code replace_input(const std::string& name, const FileStatus& input, File& held, File& temp) {
-    if (std::error_code error = temp.take_permissions(input)) return error;
-    std::error_code error = move_over_same(temp, temp_file_name, name, input, &held);
-    if (error == std::errc::cross_device_link) return copy_over(name, input, held, temp);
-    return error;
 }
 
 // Takes "@@TMP@@.DAT" for this run alone. What the name holds is written only when it is a plain file of the
@@ -85,15 +55,15 @@ struct Outcome {
 // A stream that is not clean is refused whole: its output would be short, run past the stated size, or
 // stand for bytes that were never part of a stream.
 Outcome refuse(const std::string& name, Verdict verdict) {
-    struct Refusal {
+    struct Unclean {
         const char* nature;
         int status;
     };
-    const Refusal refusal = verdict == Verdict::truncated ? Refusal{"a truncated stream", truncated_stream}
-                            : verdict == Verdict::broken  ? Refusal{"a broken stream", broken_stream}
-                                                          : Refusal{"a stream with surplus bytes", surplus_stream};
-    print_format("error: %s is %s; see kitinfo %s\n", name.c_str(), refusal.nature, name.c_str());
-    return {false, refusal.status};
+    const Unclean unclean = verdict == Verdict::truncated ? Unclean{"a truncated stream", truncated_stream}
+                            : verdict == Verdict::broken  ? Unclean{"a broken stream", broken_stream}
+                                                          : Unclean{"a stream with surplus bytes", surplus_stream};
+    print_format("error: %s is %s; see kitinfo %s\n", name.c_str(), unclean.nature, name.c_str());
+    return {false, unclean.status};
 }
 
 // Decodes the stream behind the header of `input`, which stands at its first byte, into `temp`.
@@ -138,7 +108,7 @@ int decompress_file(const DecompressCommand& command, const std::string& name,
         return not_a_stream;
     }
     const std::uint64_t compressed_size = status.size - header_length;
-    if (compressed_size > std::numeric_limits<std::uint32_t>::max()) {
+    if (compressed_size > stream_max_size) {
         print_format("error: %s is too large for 32-bit sizes\n", name.c_str());
         return not_a_stream;
     }
@@ -181,7 +151,8 @@ int decompress_file(const DecompressCommand& command, const std::string& name,
         if (outcome.status != decompressed) return outcome.status;
         return reported ? decompressed : console_failed_status;
     }
-    if (replace_input(name, status, input, temp)) {
+    // Replaces the input only as it was read, and as long as it is so still.
+    if (move_over_same(temp, temp_file_name, name, status, &input)) {
         // Left for the next run to take over, which the input's owner and mode might keep it from.
         (void)temp.take_permissions(temp_status);
         print_format("error: can't replace %s\n", name.c_str());

@@ -10,29 +10,24 @@
 #include "util/os_error.hpp"
 #include "util/program_options.hpp"
 #include "util/read_file.hpp"
+#include "util/refusal.hpp"
 #include "util/replacement_file.hpp"
 
 #include <algorithm>
 #include <cinttypes>
-#include <limits>
 #include <new>
 #include <optional>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace kit {
 namespace {
 
-constexpr std::uint64_t max_size = std::numeric_limits<std::uint32_t>::max();
-
-// Why a file is left as it was.
-struct Refusal {
-    std::string text;
-};
-
-void print_refusal(const std::string& name, const Refusal& refusal) { print_file_line(name, refusal.text); }
-
-Refusal os_refusal(const char* step, std::error_code error) { return {std::string(step) + ": " + os_error_text(error)}; }
+// Why the file `name` is left as it was: a step and the system's text.
+Refusal os_refusal(const std::string& name, const char* step, std::error_code error) {
+    return {name, std::string(step) + ": " + os_error_text(error)};
+}
 
 // Passes the stream on to the file, counting it and following it through the signature's automaton, which the
 // header has already gone through.
@@ -44,13 +39,13 @@ public:
     std::error_code write(std::span<const std::uint8_t> bytes) override {
         written_ += bytes.size();
         // The decompressors take no stream of 4 GiB or more.
-        if (written_ > max_size) return std::make_error_code(std::errc::value_too_large);
+        if (written_ > stream_max_size) return std::make_error_code(std::errc::value_too_large);
         if (automaton_ && reach_ != PatternAutomaton::found) reach_ = automaton_->run(reach_, bytes);
         return file_.write(bytes);
     }
 
     [[nodiscard]] std::uint64_t written() const { return written_; }
-    [[nodiscard]] bool too_large() const { return written_ > max_size; }
+    [[nodiscard]] bool too_large() const { return written_ > stream_max_size; }
     [[nodiscard]] bool holds_pattern() const { return reach_ == PatternAutomaton::found; }
 
 private:
@@ -84,9 +79,9 @@ private:
 
 // Writes the header and one stream into a new file beside `name`: the shortest stream, or for a form with a
 // signature, where that holds the signature after the file's start, the shortest that does not.
-std::optional<ReplacementFile> write_result(const EncodeCommand& command, const std::string& name,
-                                            std::span<const std::uint8_t> input, const StreamHeader& header,
-                                            std::uint64_t& stream_size, Refusal& refusal) {
+std::variant<ReplacementFile, Refusal> write_compressed(const EncodeCommand& command, const std::string& name,
+                                                        std::span<const std::uint8_t> input,
+                                                        const StreamHeader& header, std::uint64_t& stream_size) {
     const StreamForm& form = command.form;
     std::optional<PatternAutomaton> automaton;
     if (form.signature) automaton.emplace(*form.signature);
@@ -96,10 +91,7 @@ std::optional<ReplacementFile> write_result(const EncodeCommand& command, const 
         std::error_code error;
         ReplacementFile result = ReplacementFile::create_beside(name, error);
         if (!error) error = result.write_all(header.span());
-        if (error) {
-            refusal = os_refusal("cannot write the result", error);
-            return std::nullopt;
-        }
+        if (error) return os_refusal(name, "cannot write the result", error);
         FileSink file(result.file());
         const std::uint8_t reach = automaton ? automaton->run(0, after_start) : 0;
         WatchingSink sink(file, automaton ? &*automaton : nullptr, reach);
@@ -108,46 +100,36 @@ std::optional<ReplacementFile> write_result(const EncodeCommand& command, const 
         } else {
             const AvoidingResult avoided =
                 encode_lzss_avoiding(input, form.addressing, *form.signature, after_start, sink);
-            if (!avoided.found) {
-                refusal = {"cannot compress: every stream of it would hold the signature"};
-                return std::nullopt;
-            }
+            if (!avoided.found) return Refusal{name, "cannot compress: every stream of it would hold the signature"};
             error = avoided.error;
         }
-        if (sink.too_large()) {
-            refusal = {"cannot compress: the stream would be 4 GiB or more"};
-            return std::nullopt;
-        }
-        if (error) {
-            refusal = os_refusal("cannot write the result", error);
-            return std::nullopt;
-        }
+        if (sink.too_large()) return Refusal{name, "cannot compress: the stream would be 4 GiB or more"};
+        if (error) return os_refusal(name, "cannot write the result", error);
         if (reach != PatternAutomaton::found && !sink.holds_pattern()) {
             stream_size = sink.written();
             return result;
         }
     }
-    refusal = {"cannot compress: every stream of it would hold the signature"};
-    return std::nullopt;
+    return Refusal{name, "cannot compress: every stream of it would hold the signature"};
 }
 
-// Decodes the new file back through its own descriptor: it must test clean and give back the input.
-std::optional<Refusal> check_result(const StreamForm& form, ReplacementFile& result,
+// Decodes the new file beside `name` back through its own descriptor: it must test clean and give back the input.
+std::optional<Refusal> check_result(const StreamForm& form, const std::string& name, ReplacementFile& result,
                                     std::span<const std::uint8_t> input, const StreamHeader& header,
                                     std::uint64_t stream_size) {
     File& file = result.file();
     std::array<std::uint8_t, 8> read_header{};
     std::error_code error = file.rewind();
     if (!error) error = file.read_exact({read_header.data(), header.length});
-    if (error) return os_refusal("cannot check the result", error);
+    if (error) return os_refusal(name, "cannot check the result", error);
     FileSource source(file);
     ComparingSink compare(input);
     const StreamDecoding decoded = decode_stream(source, form, static_cast<std::uint32_t>(input.size()),
                                                  static_cast<std::uint32_t>(stream_size), compare);
-    if (decoded.read_error) return os_refusal("cannot check the result", decoded.read_error);
+    if (decoded.read_error) return os_refusal(name, "cannot check the result", decoded.read_error);
     if (decoded.test.verdict != Verdict::clean || !compare.same() ||
         !std::equal(header.span().begin(), header.span().end(), read_header.begin())) {
-        return Refusal{"cannot compress: the result does not decode to the file"};
+        return Refusal{name, "cannot compress: the result does not decode to the file"};
     }
     return std::nullopt;
 }
@@ -159,62 +141,62 @@ constexpr OptionRule option_rules[] = {{"--again"}};
 bool encode_file(const EncodeCommand& command, const NamedFile& file, bool again) {
     const std::string& name = file.name;
     if (file.error) {
-        print_refusal(name, os_refusal("cannot read", file.error));
+        report(os_refusal(name, "cannot read", file.error));
         return false;
     }
     // A pipe or a device would be replaced by a plain file holding whatever could be read of it.
     const FileStatus& status = file.status;
     if (!status.regular) {
-        print_refusal(name, {"cannot read: not a plain file"});
+        report({name, "cannot read: not a plain file"});
         return false;
     }
     // Held, and locked against other runs of the kit, until it is replaced.
     File held;
     FileData data;
-    if (std::error_code error = read_file(name, max_size, data, &held)) {
+    if (std::error_code error = read_file(name, stream_max_size, data, &held)) {
         if (error == std::errc::file_too_large) {
-            print_refusal(name, {"cannot compress: 4 GiB or more"});
+            report({name, "cannot compress: 4 GiB or more"});
         } else if (error == std::errc::not_enough_memory) {
-            print_refusal(name, {"cannot compress: out of memory"});
+            report({name, "cannot compress: out of memory"});
         } else {
-            print_refusal(name, os_refusal("cannot read", error));
+            report(os_refusal(name, "cannot read", error));
         }
         return false;
     }
     // Another file renamed into its name since the names were told apart could be one this run has made.
     if (data.status.identity != status.identity) {
-        print_refusal(name, os_refusal("cannot replace", changed_meanwhile()));
+        report(os_refusal(name, "cannot replace", changed_meanwhile()));
         return false;
     }
     // A folder where one member of many was decompressed would otherwise have the others compressed twice.
     if (!again && clean_stream(data.span(), command.form)) {
-        print_refusal(name, {"already compressed; --again compresses it once more"});
+        report({name, "already compressed; --again compresses it once more"});
         return false;
     }
     const StreamHeader header = make_header(command.form, static_cast<std::uint32_t>(data.size));
-    Refusal refusal;
     std::uint64_t stream_size = 0;
     try {
-        std::optional<ReplacementFile> result =
-            write_result(command, name, data.span(), header, stream_size, refusal);
-        if (!result) {
-            print_refusal(name, refusal);
+        std::variant<ReplacementFile, Refusal> written =
+            write_compressed(command, name, data.span(), header, stream_size);
+        if (const auto* refusal = std::get_if<Refusal>(&written)) {
+            report(*refusal);
             return false;
         }
-        if (std::optional<Refusal> failed = check_result(command.form, *result, data.span(), header, stream_size)) {
-            print_refusal(name, *failed);
+        ReplacementFile& result = std::get<ReplacementFile>(written);
+        if (auto refusal = check_result(command.form, name, result, data.span(), header, stream_size)) {
+            report(*refusal);
             return false;
         }
         print_format("%s: %" PRIu64 " -> %" PRIu64 "\n", name.c_str(), std::uint64_t{data.size},
                      header.length + stream_size);
         // A file replaced without its line would leave a script unaware of it.
         if (!flush_console()) return false;
-        if (std::error_code error = result->commit(data.status, &held)) {
-            print_refusal(name, os_refusal("cannot replace", error));
+        if (std::error_code error = result.commit(data.status, &held)) {
+            report(os_refusal(name, "cannot replace", error));
             return false;
         }
     } catch (const std::bad_alloc&) {
-        print_refusal(name, {"cannot compress: out of memory"});
+        report({name, "cannot compress: out of memory"});
         return false;
     }
     return true;

@@ -1,14 +1,13 @@
 #include "undelta/undelta_command.hpp"
 
-#include "undelta/followed_path.hpp"
+#include "delta/delta_format.hpp"
+#include "delta/undelta_in_place.hpp"
 #include "undelta/report_name.hpp"
-#include "undelta/undelta_in_place.hpp"
 #include "util/console.hpp"
 #include "util/file.hpp"
 #include "util/program_options.hpp"
 #include "util/read_file.hpp"
 #include "util/result_file.hpp"
-#include "util/write_file.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -32,9 +31,6 @@ constexpr std::string_view cannot_write_text =
     "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1"
     "\x82\xC5\x82\xB5\x82\xBD";
 
-// A length must fit a signed 32-bit count.
-constexpr std::uint64_t max_input_size = 0x7FFFFFFF;
-
 // The reports leave their parenthesis open, as they always have.
 int report_failure(std::string_view text, const std::string& name) {
     print(text);
@@ -47,24 +43,6 @@ int report_failure(std::string_view text, const std::string& name) {
 bool is_same_file(const std::string& path, const FileIdentity& identity) {
     FileStatus status;
     return !path_status(path, status) && status.identity == identity;
-}
-
-// Writes the decoding into `output`, never truncating a file before every byte of the result is safe: an existing
-// file is replaced by the complete result, and a new one takes its name only then. A symbolic link stays, and the
-// file it leads to is replaced, as an open through the link would have written it. A pipe or a device holds
-// nothing to lose and is written as it is (`undelta X.DLT /dev/stdout`). Another name of the input, `held`, is
-// replaced only as `read` found it.
-std::error_code write_output(const std::string& output, std::span<const std::uint8_t> bytes, const FileStatus& read,
-                             File* held) {
-    FileStatus status;
-    if (std::error_code error = path_status(output, status)) {
-        if (error != std::errc::no_such_file_or_directory) return error;
-        return write_result(output, std::nullopt, bytes);
-    }
-    if (!status.regular) return write_file(output, bytes).error;
-    std::string target;
-    if (std::error_code error = followed_path(output, target)) return error;
-    return held ? write_result(target, read, bytes, held) : write_result(target, status, bytes);
 }
 
 }  // namespace
@@ -93,7 +71,7 @@ int run_undelta(std::span<const std::string> args) {
     const bool in_place = names.size() == 1 || is_same_file(output, status.identity);
     File held;
     FileData data;
-    if (std::error_code error = read_file(input, max_input_size, data, in_place ? &held : nullptr)) {
+    if (std::error_code error = read_file(input, delta_max_file_size, data, in_place ? &held : nullptr)) {
         const bool too_large = error == std::errc::file_too_large || error == std::errc::not_enough_memory;
         return report_failure(too_large ? no_memory_text : no_file_text, input);
     }
@@ -104,8 +82,8 @@ int run_undelta(std::span<const std::string> args) {
     // In place, the name given is the one replaced, a symbolic link included: writing through it would truncate
     // the input before a byte of the result is safe.
     const std::error_code error = names.size() == 1 ? write_result(input, data.status, data.span(), &held)
-                                                   : write_output(output, data.span(), data.status,
-                                                                  in_place ? &held : nullptr);
+                                 : in_place         ? write_named_output(output, data.span(), &data.status, &held)
+                                                    : write_named_output(output, data.span());
     return error ? report_failure(cannot_write_text, output) : undelta_done;
 }
 

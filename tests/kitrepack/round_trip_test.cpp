@@ -20,9 +20,10 @@ void PrintTo(const Edit& edit, std::ostream* stream) { *stream << edit.label; }
 
 class Repacked : public testing::TestWithParam<Edit> {};
 
-const Manifest& manifest_of(const ManifestRead& read) {
-    EXPECT_TRUE(read.manifest) << read.refusal;
-    return *read.manifest;
+Manifest manifest_of(const std::string& text) {
+    std::variant<Manifest, Refusal> read = read_manifest(text, "folder");
+    EXPECT_TRUE(std::holds_alternative<Manifest>(read));
+    return std::holds_alternative<Manifest>(read) ? std::get<Manifest>(read) : Manifest{};
 }
 
 // Each edited part comes back exactly as the folder holds it when the result is taken apart again, every other part
@@ -36,13 +37,13 @@ TEST_P(Repacked, GivesExactlyTheEditsWhenTakenApartAgain) {
     dir.put(with_folder({{source, edit.source.bytes()}}, folder, edit.source));
     for (const auto& [file, bytes] : edit.files) dir.put(folder + "/" + file, bytes);
     const FileTree edited = dir.tree();
-    const Manifest old = manifest_of(read_manifest(edited.at(folder + "/kit-manifest.json")));
+    const Manifest old = manifest_of(edited.at(folder + "/kit-manifest.json"));
 
     const RunResult run = run_program(program_path("kitrepack"), {folder}, dir.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     const FileTree after = dir.tree();
-    const Manifest now = manifest_of(read_manifest(after.at(folder + "/kit-manifest.json")));
+    const Manifest now = manifest_of(after.at(folder + "/kit-manifest.json"));
     ASSERT_EQ(now.parts.size(), old.parts.size());
     std::string lines;
     for (std::size_t index = 0; index < old.parts.size(); ++index) {

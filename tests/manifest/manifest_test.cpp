@@ -11,6 +11,14 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// The text of the refusal read_manifest gives, which must be about the folder named; none for a manifest it reads.
+std::string refusal_text(const std::variant<Manifest, Refusal>& read) {
+    const auto* refusal = std::get_if<Refusal>(&read);
+    if (refusal == nullptr) return "";
+    EXPECT_EQ(refusal->name, "dir");
+    return refusal->text;
+}
+
 ManifestPart stream_part(std::string name, std::string file, std::uint32_t offset, std::uint32_t length) {
     return {std::move(name), std::move(file), PartForm::signed_stream, offset, length, {1, 2}, 0, 1, 5120, {3, 4}};
 }
@@ -35,9 +43,9 @@ Manifest sample() {
 
 TEST(Manifest, ReadsBackWhatItWrote) {
     const Manifest manifest = sample();
-    const ManifestRead read = read_manifest(manifest_json(manifest));
-    ASSERT_TRUE(read.manifest) << read.refusal;
-    EXPECT_EQ(*read.manifest, manifest);
+    const std::variant<Manifest, Refusal> read = read_manifest(manifest_json(manifest), "dir");
+    ASSERT_TRUE(std::holds_alternative<Manifest>(read)) << std::get<Refusal>(read).text;
+    EXPECT_EQ(std::get<Manifest>(read), manifest);
 }
 
 TEST(Manifest, WritesNamesAsTheirBytesAndTheFormsByName) {
@@ -53,7 +61,7 @@ TEST(Manifest, WritesNamesAsTheirBytesAndTheFormsByName) {
 TEST(Manifest, AnOlderSchemaThanTodaysIsNoneYetSoOnlyOneReads) {
     Json json = Json::parse(manifest_json(sample()));
     json["schema"] = 2;
-    EXPECT_EQ(read_manifest(json.dump()).refusal,
+    EXPECT_EQ(refusal_text(read_manifest(json.dump(), "dir")),
               "the manifest is of schema 2, newer than this kit reads (1); a newer kit repacks it");
 }
 
@@ -68,9 +76,7 @@ class ManifestRefusal : public testing::TestWithParam<RefusalCase> {};
 TEST_P(ManifestRefusal, IsRefusedWithItsReason) {
     Json json = Json::parse(manifest_json(sample()));
     GetParam().change(json);
-    const ManifestRead read = read_manifest(json.dump());
-    EXPECT_FALSE(read.manifest);
-    EXPECT_EQ(read.refusal, GetParam().refusal);
+    EXPECT_EQ(refusal_text(read_manifest(json.dump(), "dir")), GetParam().refusal);
 }
 
 void set_file(Json& json, const std::string& file) { json["parts"][1]["file"] = file; }
@@ -91,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"empty_file", [](Json& j) { set_file(j, ""); }, not_plain("")},
         RefusalCase{"file_twice", [](Json& j) { set_file(j, "A.LZ"); },
                     "part 1: the file \"A.LZ\" is named twice"},
-        RefusalCase{"schema_zero", [](Json& j) { j["schema"] = 0; }, "the manifest is of schema 0, which no kit writes"},
+        RefusalCase{"schema_zero", [](Json& j) { j["schema"] = 0; },
+                    "the manifest is of schema 0, which no kit writes"},
         RefusalCase{"schema_text", [](Json& j) { j["schema"] = "1"; },
                     "the manifest: \"schema\" is not a whole number from 0 to 4294967295"},
         RefusalCase{"no_parts", [](Json& j) { j.erase("parts"); }, "the manifest has no \"parts\""},
@@ -126,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Manifest, TextThatIsNoJsonIsRefused) {
     for (const std::string text : {"", "{", "{\"schema\": 1,}", "\xFF"}) {
-        EXPECT_EQ(read_manifest(text).refusal, "the manifest is not valid JSON") << text;
+        EXPECT_EQ(refusal_text(read_manifest(text, "dir")), "the manifest is not valid JSON") << text;
     }
 }
 

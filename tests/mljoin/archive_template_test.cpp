@@ -15,7 +15,7 @@ std::vector<std::uint8_t> as_bytes(const std::string& text) { return {text.begin
 // The template of an archive rebuilt with members of other sizes cuts back into exactly those members.
 TEST(ArchiveTemplate, AssemblesWhatCutsBack) {
     const auto archive = as_bytes(test::entry("A", 0x30) + test::entry("B", 0x31) + test::terminator(0x33) + "abcT");
-    const auto read = read_template(archive, archive.size());
+    const auto read = read_template("A.DAT", archive, archive.size());
     ASSERT_TRUE(std::holds_alternative<ArchiveTemplate>(read));
     const auto& plan = std::get<ArchiveTemplate>(read);
     EXPECT_EQ(plan.table_end, 0x30u);
@@ -42,7 +42,7 @@ TEST(ArchiveTemplate, AssemblesWhatCutsBack) {
 TEST(ArchiveTemplate, ReadsTheTableFromTheHead) {
     const auto archive = as_bytes(test::entry("A", 0x30) + test::entry("B", 0x31) + test::terminator(0x33) + "abcT");
     for (std::size_t length = 0; length <= archive.size(); ++length) {
-        const auto read = read_template(std::span(archive).first(length), archive.size());
+        const auto read = read_template("A.DAT", std::span(archive).first(length), archive.size());
         if (length < 0x30) {
             EXPECT_TRUE(std::holds_alternative<ShortHead>(read)) << length;
             continue;
@@ -55,15 +55,16 @@ TEST(ArchiveTemplate, ReadsTheTableFromTheHead) {
         EXPECT_EQ(plan.data_end, 0x33u);
     }
     const auto unended = as_bytes(test::entry("A", 0x20) + "xx");
-    EXPECT_TRUE(std::holds_alternative<ShortHead>(read_template(std::span(unended).first(17), unended.size())));
-    const auto whole = read_template(unended, unended.size());
-    ASSERT_TRUE(std::holds_alternative<TemplateRefusal>(whole));
-    EXPECT_EQ(std::get<TemplateRefusal>(whole).text, "its table runs past the end of the archive");
+    EXPECT_TRUE(
+        std::holds_alternative<ShortHead>(read_template("A.DAT", std::span(unended).first(17), unended.size())));
+    const auto whole = read_template("A.DAT", unended, unended.size());
+    ASSERT_TRUE(std::holds_alternative<Refusal>(whole));
+    EXPECT_EQ(std::get<Refusal>(whole).text, "its table runs past the end of the archive");
 }
 
 TEST(ArchiveTemplate, ResultOf4GiBIsRefused) {
     const auto archive = as_bytes(test::entry("A", 0x20) + test::terminator(0x20));
-    const auto parsed = read_template(archive, archive.size());
+    const auto parsed = read_template("A.DAT", archive, archive.size());
     const auto& plan = std::get<ArchiveTemplate>(parsed);
     const std::vector<std::uint64_t> fits = {0xFFFFFFFFu - 0x20};
     const std::vector<std::uint64_t> too_large = {0xFFFFFFFFu - 0x1F};

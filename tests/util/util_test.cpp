@@ -1,14 +1,16 @@
 #include "tests/support/temp_dir.hpp"
 #include "util/endian.hpp"
-#include "util/failure.hpp"
 #include "util/os_error.hpp"
 #include "util/read_file.hpp"
 #include "util/replacement_file.hpp"
+#include "util/whole_file_io.hpp"
 #include "util/write_file.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <iterator>
+#include <vector>
 #include <sys/stat.h>
 #ifdef _WIN32
 #include <windows.h>
@@ -31,6 +33,19 @@ TEST(Endian, ReadsBothByteOrders) {
     const std::uint8_t bytes[] = {0x01, 0x02, 0x03, 0xF4};
     EXPECT_EQ(load_le32(bytes), 0xF4030201u);
     EXPECT_EQ(load_be32(bytes), 0x010203F4u);
+}
+
+// Each store touches its four bytes alone, in its order, and the load of the same order gives the value back.
+TEST(Endian, WritesBothByteOrders) {
+    std::uint8_t bytes[] = {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
+    store_le32(bytes + 1, 0xF4030201u);
+    EXPECT_EQ(std::vector<std::uint8_t>(std::begin(bytes), std::end(bytes)),
+              (std::vector<std::uint8_t>{0xAA, 0x01, 0x02, 0x03, 0xF4, 0xAA}));
+    EXPECT_EQ(load_le32(bytes + 1), 0xF4030201u);
+    store_be32(bytes + 1, 0xF4030201u);
+    EXPECT_EQ(std::vector<std::uint8_t>(std::begin(bytes), std::end(bytes)),
+              (std::vector<std::uint8_t>{0xAA, 0xF4, 0x03, 0x02, 0x01, 0xAA}));
+    EXPECT_EQ(load_be32(bytes + 1), 0xF4030201u);
 }
 
 TEST(ReadFile, ReadsWholeFileAndRefusesWhatIsTooLarge) {

@@ -6,6 +6,8 @@
 //                     returns 0), sigterm (the call raises SIGTERM instead)
 //                     or, for read, corrupt (the read goes through and its
 //                     first byte comes back flipped, as from a bad disk)
+//                     or, for rename, cross_device (the rename fails with
+//                     EXDEV, as one to another file system does)
 //   KIT_FAULT_AFTER   how many matching calls go through first (default 0)
 //   KIT_FAULT_LOG     a file that gets a line for each fsync and rename (and
 //                     renameat2, link and unlink: naming.cpp)
@@ -26,12 +28,15 @@ Action fault(std::string_view call, std::string_view name) {
     const std::string_view action = setting("KIT_FAULT_ACTION");
     if (action == "eof") return Action::eof;
     if (action == "sigterm") return Action::sigterm;
+    if (action == "cross_device") return Action::cross_device;
     return Action::fail;
 }
 
 int act_on(Action action, int error) {
     if (action == Action::fail) return failed(error);
     if (action == Action::sigterm) std::raise(SIGTERM);
+    // A target on another file system: only a copy beside it reaches it.
+    if (action == Action::cross_device) return failed(EXDEV);
     return 0;
 }
 

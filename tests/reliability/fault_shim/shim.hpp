@@ -38,7 +38,7 @@ Function* real(const char* symbol) {
 
 // ---- faults.cpp
 
-enum class Action { none, fail, eof, sigterm };
+enum class Action { none, fail, eof, sigterm, cross_device };
 // What `call` on the file `name` is to do; every call that matches KIT_FAULT_CALL and KIT_FAULT_FILE is counted.
 Action fault(std::string_view call, std::string_view name);
 // Does what `action` asks of a call that has no early end: fails it with `error`, or raises SIGTERM. -1 when the

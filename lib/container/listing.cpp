@@ -1,4 +1,4 @@
-#include "kvcut/listing.hpp"
+#include "container/listing.hpp"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
-#include "endelta/delta_encode.hpp"
-#include "undelta/undelta_in_place.hpp"
+#include "delta/delta_encode.hpp"
+#include "delta/undelta_in_place.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "endelta/delta_encode.hpp"
+#include "delta/delta_encode.hpp"
 
 #include <cstddef>
 

@@ -8,7 +8,7 @@
 
 namespace kit {
 
-// Finds the signatures that kvcut cuts at in bytes that come block by block, as kvcut's own search finds them in
+// Finds the signatures that pieces start at in bytes that come block by block, as find_piece finds them in
 // the whole, a signature that straddles two blocks included.
 class SignatureScan {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kvcut/split.hpp"
+#include "container/split.hpp"
 
 #include <string>
 #include <string_view>

@@ -1,25 +1,24 @@
-#include "kvcut/split.hpp"
+#include "container/split.hpp"
 
-#include <array>
+#include "stream_form/stream_form.hpp"
+
 #include <cstddef>
 #include <cstring>
 
 namespace kit {
 namespace {
 
-constexpr std::array<std::uint8_t, 4> signature = {0x4C, 0x7A, 0x73, 0x31};  // "Lzs1"
-
 // The first position at or after `from` where a signature stands with all four bytes inside the data, else data.size().
 std::size_t find_signature(std::span<const std::uint8_t> data, std::size_t from) {
-    if (data.size() < signature.size()) return data.size();
-    const std::size_t last = data.size() - signature.size();
+    if (data.size() < stream_signature.size()) return data.size();
+    const std::size_t last = data.size() - stream_signature.size();
     // memchr runs through the data at memory speed; only where it stops are the other three bytes compared.
     std::size_t at = from;
     while (at <= last) {
-        const void* found = std::memchr(data.data() + at, signature[0], last - at + 1);
+        const void* found = std::memchr(data.data() + at, stream_signature[0], last - at + 1);
         if (found == nullptr) break;
         at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - data.data());
-        if (std::memcmp(data.data() + at + 1, signature.data() + 1, signature.size() - 1) == 0) return at;
+        if (std::memcmp(data.data() + at + 1, stream_signature.data() + 1, stream_signature.size() - 1) == 0) return at;
         ++at;
     }
     return data.size();

@@ -1,5 +1,5 @@
-#include "kvcut/listing.hpp"
-#include "kvcut/split.hpp"
+#include "container/listing.hpp"
+#include "container/split.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "undelta/followed_path.hpp"
+#include "util/followed_path.hpp"
 
 #include "util/utf16.hpp"
 

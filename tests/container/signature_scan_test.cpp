@@ -1,5 +1,5 @@
-#include "kvcut/split.hpp"
-#include "kvjoin/signature_scan.hpp"
+#include "container/signature_scan.hpp"
+#include "container/split.hpp"
 
 #include <gtest/gtest.h>
 

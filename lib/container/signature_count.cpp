@@ -1,7 +1,7 @@
-#include "kvjoin/signature_count.hpp"
+#include "container/signature_count.hpp"
 
-#include "join/part_file.hpp"
-#include "kvjoin/signature_scan.hpp"
+#include "container/signature_scan.hpp"
+#include "util/file_blocks.hpp"
 
 #include <algorithm>
 #include <vector>

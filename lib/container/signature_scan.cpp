@@ -1,6 +1,6 @@
-#include "kvjoin/signature_scan.hpp"
+#include "container/signature_scan.hpp"
 
-#include "kvcut/split.hpp"
+#include "container/split.hpp"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
-#include "kvcut/split.hpp"
-#include "kvjoin/signature_count.hpp"
+#include "container/signature_count.hpp"
+#include "container/split.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "undelta/undelta_in_place.hpp"
+#include "delta/undelta_in_place.hpp"
 
 #include <gtest/gtest.h>
 

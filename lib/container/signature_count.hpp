@@ -8,7 +8,7 @@
 
 namespace kit {
 
-// The signatures of a container as kvcut's search finds them: where each one stands, in order, each the start
+// The signatures of a container as find_piece finds them: where each one stands, in order, each the start
 // of a piece that ends where the next one starts.
 struct SignatureCount {
     std::vector<std::uint64_t> starts;

@@ -1,0 +1,9 @@
+#include "util/refusal.hpp"
+
+#include "util/program_options.hpp"
+
+namespace kit {
+
+void report(const Refusal& refusal) { print_file_line(refusal.name, refusal.text); }
+
+}  // namespace kit
