@@ -1,6 +1,9 @@
 #pragma once
 
+#include "archive/table_layout.hpp"
 #include "checksum/checksum.hpp"
+#include "container/split.hpp"
+#include "stream_form/stream_form.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -12,6 +15,11 @@ namespace kit {
 
 // What a folder made by kitunpack records of its source, in the file `manifest_file_name` inside it: enough for
 // kitrepack to tell each edited part and to rebuild the source from the rest of its own bytes.
+
+// A source of any form holds at most this many bytes, and so does each part and each part's file: every form's
+// offsets and sizes are 32-bit.
+inline constexpr std::uint64_t source_max_size = stream_max_size;
+static_assert(source_max_size == container_max_size && source_max_size == archive_max_size);
 
 // The schema this kit writes, and the newest it reads.
 inline constexpr std::uint32_t manifest_schema = 1;

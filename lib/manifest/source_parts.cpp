@@ -1,9 +1,9 @@
 #include "manifest/source_parts.hpp"
 
+#include "archive/table_layout.hpp"
+
 namespace kit {
 namespace {
-
-constexpr std::size_t table_entry_size = 16;
 
 // A part that holds a clean stream is written decoded; any other part, a member that is itself a container or an
 // archive included (one level deep), as its bytes.

@@ -3,13 +3,10 @@
 #include "lzss/encode_optimal.hpp"
 #include "lzss/pattern_automaton.hpp"
 
-#include <limits>
 #include <optional>
 
 namespace kit {
 namespace {
-
-constexpr std::uint64_t max_stream_size = std::numeric_limits<std::uint32_t>::max();
 
 // Passes the stream on, counting it and following it through the signature's automaton, which the header has
 // already gone through.
@@ -20,13 +17,13 @@ public:
 
     std::error_code write(std::span<const std::uint8_t> bytes) override {
         written_ += bytes.size();
-        if (written_ > max_stream_size) return std::make_error_code(std::errc::value_too_large);
+        if (written_ > stream_max_size) return std::make_error_code(std::errc::value_too_large);
         if (automaton_ && reach_ != PatternAutomaton::found) reach_ = automaton_->run(reach_, bytes);
         return sink_.write(bytes);
     }
 
     [[nodiscard]] std::uint64_t written() const { return written_; }
-    [[nodiscard]] bool too_large() const { return written_ > max_stream_size; }
+    [[nodiscard]] bool too_large() const { return written_ > stream_max_size; }
     [[nodiscard]] bool holds_pattern() const { return reach_ == PatternAutomaton::found; }
 
 private:

@@ -14,7 +14,6 @@
 #include "util/result_file.hpp"
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -118,7 +117,7 @@ int repack(const std::string& folder, const Options& options) {
     const std::vector<std::string> left_out = files_left_out(folder, read.manifest);
     FileData source;
     File held;
-    if (auto error = read_file(source_name, std::numeric_limits<std::uint32_t>::max(), source, &held)) {
+    if (auto error = read_file(source_name, source_max_size, source, &held)) {
         throw Refusal{source_name, "cannot read: " + os_error_text(error)};
     }
     hold_manifest(folder, read);

@@ -1,24 +1,17 @@
 #include "kitrepack/rebuild.hpp"
 
+#include "archive/table_layout.hpp"
 #include "lzss/memory_stream.hpp"
 #include "manifest/part_record.hpp"
 #include "stream_form/stream_encoding.hpp"
 #include "stream_form/stream_test.hpp"
+#include "util/endian.hpp"
 
-#include <limits>
 #include <optional>
 
 namespace kit {
 namespace {
 
-constexpr std::uint64_t max_result_size = std::numeric_limits<std::uint32_t>::max();
-// A table archive's entries: a 12-byte name, then the member's start offset.
-constexpr std::size_t table_entry_size = 16;
-constexpr std::size_t offset_field = 12;
-
-void store_le32(std::uint8_t* bytes, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 // The changed file of a part as the source stores it again.
 std::vector<std::uint8_t> stored_again(const ManifestPart& part, const PartFile& file) {
@@ -87,13 +80,13 @@ RebuiltSource rebuild(const Manifest& manifest, std::span<const std::uint8_t> so
             const auto stored = source.subspan(part.offset, part.length);
             result.bytes.insert(result.bytes.end(), stored.begin(), stored.end());
         }
-        if (result.bytes.size() > max_result_size) {
+        if (result.bytes.size() > source_max_size) {
             throw Refusal{source_name, "the result would be 4 GiB or larger; nothing was written"};
         }
         result.stored_lengths.push_back(static_cast<std::uint32_t>(result.bytes.size() - start));
     }
     const auto tail = source.subspan(static_cast<std::size_t>(tail_start(manifest)));
-    if (tail.size() > max_result_size - result.bytes.size()) {
+    if (tail.size() > source_max_size - result.bytes.size()) {
         throw Refusal{source_name, "the result would be 4 GiB or larger; nothing was written"};
     }
     result.bytes.insert(result.bytes.end(), tail.begin(), tail.end());
@@ -101,7 +94,7 @@ RebuiltSource rebuild(const Manifest& manifest, std::span<const std::uint8_t> so
         // Each member's start, then the terminator's: where the last member ends.
         auto offset = static_cast<std::uint32_t>(head.size());
         for (std::size_t index = 0; index <= manifest.parts.size(); ++index) {
-            store_le32(result.bytes.data() + index * table_entry_size + offset_field, offset);
+            store_le32(result.bytes.data() + index * table_entry_size + table_offset_field, offset);
             if (index < manifest.parts.size()) offset += result.stored_lengths[index];
         }
     }

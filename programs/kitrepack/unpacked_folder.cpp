@@ -6,7 +6,6 @@
 #include "util/read_file.hpp"
 
 #include <algorithm>
-#include <limits>
 #include <set>
 
 namespace kit {
@@ -66,7 +65,7 @@ std::vector<PartFile> read_part_files(const std::string& folder, const Manifest&
         PartFile& file = files[index];
         const ManifestPart& part = manifest.parts[index];
         FileData data;
-        if (auto error = read_file(file.path, std::numeric_limits<std::uint32_t>::max(), data)) {
+        if (auto error = read_file(file.path, source_max_size, data)) {
             throw Refusal{file.path, "cannot read: " + os_error_text(error)};
         }
         if (!unchanged_since(file.status, data.status)) {

@@ -14,7 +14,6 @@
 #include "util/read_file.hpp"
 #include "util/result_file.hpp"
 
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -156,7 +155,7 @@ int unpack_file(const NamedFile& named, std::span<const NamedFile> files, const 
     }
     FileData data;
     File held;
-    if (auto error = read_file(name, std::numeric_limits<std::uint32_t>::max(), data, &held)) {
+    if (auto error = read_file(name, source_max_size, data, &held)) {
         return refuse(name, "cannot read: " + os_error_text(error));
     }
     if (!unchanged_since(named.status, data.status)) {
