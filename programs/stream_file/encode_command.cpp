@@ -1,9 +1,8 @@
 #include "stream_file/encode_command.hpp"
 
-#include "lzss/encode_optimal.hpp"
-#include "lzss/pattern_automaton.hpp"
 #include "stream_file/file_stream.hpp"
 #include "util/arguments.hpp"
+#include "stream_form/stream_encoding.hpp"
 #include "stream_form/stream_test.hpp"
 #include "util/console.hpp"
 #include "util/named_files.hpp"
@@ -28,32 +27,6 @@ namespace {
 Refusal os_refusal(const std::string& name, const char* step, std::error_code error) {
     return {name, std::string(step) + ": " + os_error_text(error)};
 }
-
-// Passes the stream on to the file, counting it and following it through the signature's automaton, which the
-// header has already gone through.
-class WatchingSink final : public ByteSink {
-public:
-    WatchingSink(ByteSink& file, const PatternAutomaton* automaton, std::uint8_t reach)
-        : file_(file), automaton_(automaton), reach_(reach) {}
-
-    std::error_code write(std::span<const std::uint8_t> bytes) override {
-        written_ += bytes.size();
-        // The decompressors take no stream of 4 GiB or more.
-        if (written_ > stream_max_size) return std::make_error_code(std::errc::value_too_large);
-        if (automaton_ && reach_ != PatternAutomaton::found) reach_ = automaton_->run(reach_, bytes);
-        return file_.write(bytes);
-    }
-
-    [[nodiscard]] std::uint64_t written() const { return written_; }
-    [[nodiscard]] bool too_large() const { return written_ > stream_max_size; }
-    [[nodiscard]] bool holds_pattern() const { return reach_ == PatternAutomaton::found; }
-
-private:
-    ByteSink& file_;
-    const PatternAutomaton* automaton_;
-    std::uint8_t reach_;
-    std::uint64_t written_ = 0;
-};
 
 // Compares what the decoder produces with the input.
 class ComparingSink final : public ByteSink {
@@ -82,35 +55,28 @@ private:
 std::variant<ReplacementFile, Refusal> write_compressed(const EncodeCommand& command, const std::string& name,
                                                         std::span<const std::uint8_t> input,
                                                         const StreamHeader& header, std::uint64_t& stream_size) {
-    const StreamForm& form = command.form;
-    std::optional<PatternAutomaton> automaton;
-    if (form.signature) automaton.emplace(*form.signature);
-    // The signature at the start is the one the form wants; it may not begin anywhere after it.
-    const std::span<const std::uint8_t> after_start = header.span().subspan(1);
-    for (bool avoiding : {false, true}) {
-        std::error_code error;
-        ReplacementFile result = ReplacementFile::create_beside(name, error);
-        if (!error) error = result.write_all(header.span());
-        if (error) return os_refusal(name, "cannot write the result", error);
-        FileSink file(result.file());
-        const std::uint8_t reach = automaton ? automaton->run(0, after_start) : 0;
-        WatchingSink sink(file, automaton ? &*automaton : nullptr, reach);
-        if (!avoiding) {
-            error = encode_lzss_optimal(input, form.addressing, sink);
-        } else {
-            const AvoidingResult avoided =
-                encode_lzss_avoiding(input, form.addressing, *form.signature, after_start, sink);
-            if (!avoided.found) return Refusal{name, "cannot compress: every stream of it would hold the signature"};
-            error = avoided.error;
-        }
-        if (sink.too_large()) return Refusal{name, "cannot compress: the stream would be 4 GiB or more"};
-        if (error) return os_refusal(name, "cannot write the result", error);
-        if (reach != PatternAutomaton::found && !sink.holds_pattern()) {
-            stream_size = sink.written();
-            return result;
-        }
+    std::optional<ReplacementFile> result;
+    std::optional<FileSink> file;
+    const auto attempt = [&](std::error_code& error) -> ByteSink* {
+        // An attempt before this one is removed with its file.
+        file.reset();
+        result.reset();
+        result.emplace(ReplacementFile::create_beside(name, error));
+        if (!error) error = result->write_all(header.span());
+        if (error) return nullptr;
+        return &file.emplace(result->file());
+    };
+    const FormEncoding encoding = encode_in_form(input, command.form, header, attempt);
+    switch (encoding.end) {
+    case FormEncodingEnd::written:
+        stream_size = encoding.stream_size;
+        return std::move(*result);
+    case FormEncodingEnd::signature_everywhere:
+        return Refusal{name, "cannot compress: every stream of it would hold the signature"};
+    case FormEncodingEnd::too_large: return Refusal{name, "cannot compress: the stream would be 4 GiB or more"};
+    case FormEncodingEnd::failed: break;
     }
-    return Refusal{name, "cannot compress: every stream of it would hold the signature"};
+    return os_refusal(name, "cannot write the result", encoding.error);
 }
 
 // Decodes the new file beside `name` back through its own descriptor: it must test clean and give back the input.
