@@ -4,6 +4,7 @@
 #include "kitunpack/unpacked_folder.hpp"
 #include "manifest/manifest_json.hpp"
 #include "manifest/part_record.hpp"
+#include "stream_form/file_stream.hpp"
 #include "manifest/part_file_name.hpp"
 #include "util/arguments.hpp"
 #include "util/console.hpp"
@@ -68,16 +69,6 @@ std::string_view part_kind(SourceForm form) {
     return "stream";
 }
 
-// Writes what it is given to a part's file.
-class PartFileSink final : public ByteSink {
-public:
-    explicit PartFileSink(File& file) : file_(file) {}
-    std::error_code write(std::span<const std::uint8_t> bytes) override { return file_.write_all(bytes); }
-
-private:
-    File& file_;
-};
-
 // The part's own name when the folder takes it, else the first substitute it takes: the folder's file system
 // compares the names, as it will when the files are opened again.
 File create_part_file(UnpackedFolder& folder, const std::string& name, std::string& file_name,
@@ -114,7 +105,7 @@ std::optional<std::string> write_folder(const std::string& target, const std::st
     for (const SourcePart& part : parts.parts) {
         ManifestPart record;
         File file = create_part_file(folder, part.name, record.file, error);
-        PartFileSink sink(file);
+        FileSink sink(file);
         if (!error) error = record_part(part, data.span(), sink, record);
         if (!error) error = UnpackedFolder::finish_file(file);
         if (error) return result_failure_text(error);

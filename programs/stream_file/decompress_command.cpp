@@ -1,7 +1,7 @@
 #include "stream_file/decompress_command.hpp"
 
 #include "stream_file/background_sink.hpp"
-#include "stream_file/file_stream.hpp"
+#include "stream_form/file_stream.hpp"
 #include "util/arguments.hpp"
 #include "stream_form/stream_test.hpp"
 #include "util/console.hpp"

@@ -1,9 +1,9 @@
 #include "stream_file/encode_command.hpp"
 
-#include "stream_file/file_stream.hpp"
-#include "util/arguments.hpp"
+#include "stream_form/file_stream.hpp"
 #include "stream_form/stream_encoding.hpp"
 #include "stream_form/stream_test.hpp"
+#include "util/arguments.hpp"
 #include "util/console.hpp"
 #include "util/named_files.hpp"
 #include "util/os_error.hpp"

@@ -5,7 +5,7 @@
 
 namespace kit {
 
-// The codec's source and sink on an open file.
+// The codec's source and sink on an open file, for every command that streams a file through it.
 class FileSource final : public ByteSource {
 public:
     explicit FileSource(File& file) : file_(file) {}
