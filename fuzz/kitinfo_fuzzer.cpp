@@ -1,7 +1,7 @@
 // kitinfo's description of arbitrary bytes: it never reads outside them (the fuzzer's buffer is exactly as long
 // as the data), and both reports of it are whole: the text ends with its summary line, the JSON reads back.
 #include "fuzz/fuzz_check.hpp"
-#include "kitinfo/description.hpp"
+#include "identify/description.hpp"
 #include "kitinfo/json_report.hpp"
 #include "kitinfo/text_report.hpp"
 

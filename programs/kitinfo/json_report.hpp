@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kitinfo/description.hpp"
+#include "identify/description.hpp"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "kitinfo/kitinfo_command.hpp"
 
 #include "container/split.hpp"
-#include "kitinfo/description.hpp"
+#include "identify/description.hpp"
 #include "kitinfo/json_report.hpp"
 #include "kitinfo/text_report.hpp"
 #include "util/arguments.hpp"

@@ -56,14 +56,6 @@ std::string summary_text(const Description& description) {
 
 }  // namespace
 
-std::string shown_name(std::string_view name) {
-    std::string shown(name);
-    for (char& c : shown) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    }
-    return shown;
-}
-
 std::string text_report(std::string_view file, const Description& description) {
     const std::string prefix = shown_name(file) + ": ";
     std::string lines;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "kitinfo/description.hpp"
+#include "identify/description.hpp"
+#include "util/shown_name.hpp"
 
 #include <string>
 #include <string_view>
@@ -10,8 +11,6 @@ namespace kit {
 // The report lines of one file, each beginning with its name, the summary line last.
 [[nodiscard]] std::string text_report(std::string_view file, const Description& description);
 
-// A name as a report line shows it: a control character would break the line, so it shows as '?'.
-[[nodiscard]] std::string shown_name(std::string_view name);
 
 // The text mlcut stops an archive with when a name is not valid UTF-8.
 inline constexpr std::string_view invalid_utf8_text = "4invalid UTF-8 sequence";

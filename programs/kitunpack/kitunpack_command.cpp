@@ -1,6 +1,5 @@
 #include "kitunpack/kitunpack_command.hpp"
 
-#include "kitinfo/text_report.hpp"
 #include "kitunpack/unpacked_folder.hpp"
 #include "manifest/manifest_json.hpp"
 #include "manifest/part_record.hpp"
@@ -13,6 +12,7 @@
 #include "util/os_error.hpp"
 #include "util/program_options.hpp"
 #include "util/read_file.hpp"
+#include "util/shown_name.hpp"
 #include "util/result_file.hpp"
 
 #include <optional>

@@ -1,4 +1,4 @@
-#include "kitinfo/description.hpp"
+#include "identify/description.hpp"
 
 #include "archive/member_name.hpp"
 #include "archive/table_walk.hpp"
