@@ -72,13 +72,26 @@ std::error_code record_part(const SourcePart& part, std::span<const std::uint8_t
 }
 
 std::variant<Manifest, Refusal> manifest_in_memory(const std::string& name, std::span<const std::uint8_t> bytes,
-                                                   std::string source_name) {
+                                                   std::string source_name, const Manifest* known) {
     std::variant<SourceParts, Refusal> parts = source_parts(name, describe(bytes), bytes, source_name);
     if (auto* refusal = std::get_if<Refusal>(&parts)) return std::move(*refusal);
     const SourceParts& source = std::get<SourceParts>(parts);
     Manifest manifest{.kit = {}, .source_name = std::move(source_name), .source = {bytes.size(), checksum_of(bytes)},
                       .form = source.form, .parts = {}};
     for (const SourcePart& part : source.parts) {
+        const std::size_t index = manifest.parts.size();
+        if (known && index < known->parts.size()) {
+            const ManifestPart& before = known->parts[index];
+            if (before.form == part.form && before.length == part.length &&
+                before.stored_checksum == checksum_of(bytes.subspan(part.offset, part.length))) {
+                ManifestPart same = before;
+                same.name = part.name;
+                same.offset = part.offset;
+                same.file = part.name;
+                manifest.parts.push_back(std::move(same));
+                continue;
+            }
+        }
         ManifestPart record;
         DiscardSink nowhere;
         if (record_part(part, bytes, nowhere, record)) {

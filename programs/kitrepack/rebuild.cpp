@@ -103,7 +103,8 @@ RebuiltSource rebuild(const Manifest& manifest, std::span<const std::uint8_t> so
 
 Manifest checked_manifest(const Manifest& manifest, const RebuiltSource& result, const std::vector<PartFile>& files,
                           const std::string& source_name) {
-    std::variant<Manifest, Refusal> again = manifest_in_memory(source_name, result.bytes, manifest.source_name);
+    std::variant<Manifest, Refusal> again =
+        manifest_in_memory(source_name, result.bytes, manifest.source_name, &manifest);
     auto* unpacked = std::get_if<Manifest>(&again);
     if (unpacked && manifest.form == SourceForm::container && unpacked->form == manifest.form) {
         check_pieces(*unpacked, result, files);
