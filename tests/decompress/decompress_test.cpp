@@ -1,4 +1,4 @@
-#include "tests/decompress/decompress_texts.hpp"
+#include "tests/support/decompress_texts.hpp"
 #include "tests/support/literal_stream.hpp"
 
 #include <gtest/gtest.h>

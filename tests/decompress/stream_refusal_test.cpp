@@ -3,7 +3,7 @@
 #include "lzss/encode_optimal.hpp"
 #include "lzss/memory_stream.hpp"
 #include "stream_form/stream_test.hpp"
-#include "tests/decompress/decompress_texts.hpp"
+#include "tests/support/decompress_texts.hpp"
 #include "tests/support/literal_stream.hpp"
 
 #include <gtest/gtest.h>

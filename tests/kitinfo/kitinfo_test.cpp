@@ -1,5 +1,5 @@
 #include "tests/kitinfo/fixtures.hpp"
-#include "tests/mlcut/table_archive.hpp"
+#include "tests/support/table_archive.hpp"
 #include "tests/support/case.hpp"
 #include "tests/support/os_text.hpp"
 

@@ -1,4 +1,4 @@
-#include "tests/mlcut/table_archive.hpp"
+#include "tests/support/table_archive.hpp"
 #include "tests/support/big_file.hpp"
 #include "tests/support/case.hpp"
 #include "tests/support/links.hpp"

@@ -1,5 +1,5 @@
 #include "stream_file/decompress_command.hpp"
-#include "tests/mlcut/table_archive.hpp"
+#include "tests/support/table_archive.hpp"
 #include "tests/support/case.hpp"
 
 #include <gtest/gtest.h>
