@@ -1,3 +1,5 @@
+#include "tests/support/bytes.hpp"
+#include "tests/support/case.hpp"
 #include "tests/support/decompress_texts.hpp"
 #include "tests/support/literal_stream.hpp"
 

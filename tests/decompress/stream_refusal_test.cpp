@@ -3,6 +3,8 @@
 #include "lzss/encode_optimal.hpp"
 #include "lzss/memory_stream.hpp"
 #include "stream_form/stream_test.hpp"
+#include "tests/support/bytes.hpp"
+#include "tests/support/case.hpp"
 #include "tests/support/decompress_texts.hpp"
 #include "tests/support/literal_stream.hpp"
 

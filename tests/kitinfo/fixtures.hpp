@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lzss/encode_lzss.hpp"
+#include "tests/support/bytes.hpp"
 
 #include <cstdint>
 #include <string>
@@ -8,18 +9,6 @@
 #include <vector>
 
 namespace kit::test {
-
-inline std::string le32(std::uint32_t value) {
-    std::string bytes;
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>(value >> shift & 0xFF));
-    return bytes;
-}
-
-inline std::string be32(std::uint32_t value) {
-    std::string bytes;
-    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>(value >> shift & 0xFF));
-    return bytes;
-}
 
 // Data that compresses: repeated words with a counter in them.
 inline std::string game_text(std::size_t size) {

@@ -1,7 +1,7 @@
 #include "tests/kitinfo/fixtures.hpp"
-#include "tests/support/table_archive.hpp"
 #include "tests/support/case.hpp"
 #include "tests/support/os_text.hpp"
+#include "tests/support/table_archive.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -6,6 +6,7 @@
 #include "lzss/memory_stream.hpp"
 #include "stream_form/stream_form.hpp"
 #include "tests/reliability/fixtures.hpp"
+#include "tests/support/literal_stream.hpp"
 
 #include <string>
 #include <vector>
@@ -47,7 +48,7 @@ inline std::string delta_coded(std::string bytes) {
 // BGM00.ZMD as the container holds it, BGM01.ZMD changed: a clean stream, as a changed piece must be.
 inline const FileTree kvjoin_files = {{"ALL_ZMD.DAT", "Lzs1aaaLzs1old"},
                                       {"BGM00.ZMD", "Lzs1aaa"},
-                                      {"BGM01.ZMD", std::string("Lzs1\0\0\0\x01\xFF" "b", 10)}};
+                                      {"BGM01.ZMD", "Lzs1" + be32(1) + literal_stream("b")}};
 inline const FileTree mljoin_files = {
     {"arc", table_archive({{"A", 0x30}, {"B.BIN", 0x33}}, 0x37, "abcdefg")}, {"A", "abc"}, {"B.BIN", "defg"}};
 
