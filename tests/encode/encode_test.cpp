@@ -4,6 +4,7 @@
 #include "tests/support/big_file.hpp"
 #include "tests/support/case.hpp"
 #include "tests/support/os_text.hpp"
+#include "tests/support/version.hpp"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ std::vector<ProgramCase> cases_of(const Program& program) {
                 report("b", text.size(), packed.size()) + "c: already compressed; --again compresses it once more\n",
          .status = 1,
          .after = {{"a", packed}, {"b", packed}, {"c", empty}}},
-        {.name = "Version", .args = {"--version"}, .out = "gamedata-kit 1.0.0\n"},
+        {.name = "Version", .args = {"--version"}, .out = version_line()},
         {.name = "HelpTouchesNoFile",
          .args = {"--help"},
          .before = {{"--help", text}},

@@ -4,6 +4,7 @@
 #include "tests/support/literal_stream.hpp"
 #include "tests/support/programs.hpp"
 #include "tests/support/table_archive.hpp"
+#include "tests/support/version.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,6 @@
 
 namespace kit::test {
 namespace {
-
-const std::string version = "gamedata-kit 1.0.0\n";
 
 std::string member_archive() { return entry("MEMBER", 0x20) + terminator(0x22) + "ok"; }
 const std::string drext_stream = "Lzs1" + be32(2) + literal_stream("ab");
@@ -34,7 +33,7 @@ std::vector<OptionCase> answered() {
     for (const KitProgram& program : kit_programs()) {
         const std::string& input = program.before.at(program.input);
         const FileTree files = with(with(program.before, "--help", input), "--version", input);
-        for (const auto& [option, out] : {std::pair{"help", program.help}, std::pair{"version", version}}) {
+        for (const auto& [option, out] : {std::pair{"help", program.help}, std::pair{"version", version_line()}}) {
             cases.push_back({program.name, {.name = program.name + "_" + option,
                                             .args = {std::string("--") + option},
                                             .before = files,
