@@ -14,7 +14,6 @@
 namespace kit::test {
 namespace {
 
-
 // Data full of near misses: every third byte is an 'L', so no "Lzs1" can form between them.
 std::string near_misses(std::size_t size) {
     std::string data(size, '\0');
@@ -95,7 +94,8 @@ const ProgramCase cases[] = {
     {.name = "container_that_is_one_of_its_pieces_is_not_written",
      .args = {"BGM01.ZMD"},
      .before = {{"BGM01.ZMD", three_pieces}},
-     .out = kvcut_header + "   10 0x0000 BGM00.ZMD\n   20 0x000a BGM01.ZMD\ncatch Cannot open or create file 'BGM01.ZMD'\n",
+     .out = kvcut_header +
+            "   10 0x0000 BGM00.ZMD\n   20 0x000a BGM01.ZMD\ncatch Cannot open or create file 'BGM01.ZMD'\n",
      .after = {{"BGM01.ZMD", three_pieces}, {"BGM00.ZMD", three_pieces.substr(0, 10)}}},
     // A sole --help or --version is answered (see the standard options' tests); anything else is refused.
     usage_case("help_and_version", {"--help", "--version"}),
@@ -141,7 +141,8 @@ const ProgramCase cases[] = {
     // The line of the piece is out before its file fails; the pieces before it stay, none after it is cut.
     {.name = "piece_file_that_cannot_be_created",
      .before = {{"ALL_ZMD.DAT", three_pieces}, {"BGM01.ZMD/", ""}},
-     .out = kvcut_header + "   10 0x0000 BGM00.ZMD\n   20 0x000a BGM01.ZMD\ncatch Cannot open or create file 'BGM01.ZMD'\n",
+     .out = kvcut_header +
+            "   10 0x0000 BGM00.ZMD\n   20 0x000a BGM01.ZMD\ncatch Cannot open or create file 'BGM01.ZMD'\n",
      .after = {{"ALL_ZMD.DAT", three_pieces}, {"BGM00.ZMD", three_pieces.substr(0, 10)}, {"BGM01.ZMD/", ""}}},
     // A full disk after 16 bytes of a file: the piece keeps the bytes that reached it.
     {.name = "failed_write_keeps_what_was_written",
@@ -180,7 +181,7 @@ TEST(KvcutProgram, NeverWritesAPieceOverTheContainerUnderAnyName) {
         const std::filesystem::path container = dir.path() / "ALL_ZMD.DAT";
         RunResult result = run_program(program_path("kvcut"), {}, dir.path());
         EXPECT_EQ(result.out, kvcut_header + "   10 0x0000 BGM00.ZMD\n   20 0x000a BGM01.ZMD\n"
-                                       "catch Cannot open or create file 'BGM01.ZMD'\n");
+                                             "catch Cannot open or create file 'BGM01.ZMD'\n");
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(std::filesystem::symlink_status(container).type(), kind);

@@ -26,8 +26,8 @@ const std::string a = piece("aaaa");
 const std::string b = piece("bb");
 const std::string c = piece("");
 const std::string container = prefix + a + b + c;
-const std::string listing =
-    kvcut_header + kvcut_line(13, 8, "BGM00.ZMD") + kvcut_line(11, 0x15, "BGM01.ZMD") + kvcut_line(8, 0x20, "BGM02.ZMD") + kvcut_rule;
+const std::string listing = kvcut_header + kvcut_line(13, 8, "BGM00.ZMD") + kvcut_line(11, 0x15, "BGM01.ZMD") +
+                            kvcut_line(8, 0x20, "BGM02.ZMD") + kvcut_rule;
 const FileTree cut = {{"ALL_ZMD.DAT", container}, {"BGM00.ZMD", a}, {"BGM01.ZMD", b}, {"BGM02.ZMD", c}};
 
 const std::string usage = "usage: kvjoin [--new] [--pieces N] [--as-is PIECE]... [NAME]\n";
@@ -38,8 +38,8 @@ const std::string long_prefix(kit::block_size - 2, 'p');
 const std::string long_piece = piece(std::string(kit::block_size, 'x'));
 const std::string straddling = "Lzs1" + std::string(kit::block_size - 6, 'x') + "Lzs1" + "x";
 const std::string changed_b = piece("a longer piece");
-const std::string changed_listing =
-    kvcut_header + kvcut_line(13, 8, "BGM00.ZMD") + kvcut_line(24, 0x15, "BGM01.ZMD") + kvcut_line(8, 0x2d, "BGM02.ZMD") + kvcut_rule;
+const std::string changed_listing = kvcut_header + kvcut_line(13, 8, "BGM00.ZMD") + kvcut_line(24, 0x15, "BGM01.ZMD") +
+                                    kvcut_line(8, 0x2d, "BGM02.ZMD") + kvcut_rule;
 // Pieces that no longer decode as they should: cut short between items (as an interrupted kvcut leaves one), and
 // one of the old piece's size whose header states more than its stream gives.
 const std::string truncated_b = piece("bbbbbbbbbbbb").substr(0, 17);
@@ -67,7 +67,8 @@ const ProgramCase cases[] = {
     {.name = "new_container_has_no_prefix",
      .args = {"--new"},
      .before = without(cut, "ALL_ZMD.DAT"),
-     .out = kvcut_header + kvcut_line(13, 0, "BGM00.ZMD") + kvcut_line(11, 0xd, "BGM01.ZMD") + kvcut_line(8, 0x18, "BGM02.ZMD") + kvcut_rule,
+     .out = kvcut_header + kvcut_line(13, 0, "BGM00.ZMD") + kvcut_line(11, 0xd, "BGM01.ZMD") +
+            kvcut_line(8, 0x18, "BGM02.ZMD") + kvcut_rule,
      .after = with(cut, "ALL_ZMD.DAT", a + b + c)},
     {.name = "new_container_of_another_name",
      .args = {"--new", "NEW.DAT"},
@@ -100,7 +101,8 @@ const ProgramCase cases[] = {
     {.name = "truncated_piece_as_is",
      .args = {"--as-is", "BGM01.ZMD"},
      .before = with(cut, "BGM01.ZMD", truncated_b),
-     .out = kvcut_header + kvcut_line(13, 8, "BGM00.ZMD") + kvcut_line(17, 0x15, "BGM01.ZMD") + kvcut_line(8, 0x26, "BGM02.ZMD") + kvcut_rule,
+     .out = kvcut_header + kvcut_line(13, 8, "BGM00.ZMD") + kvcut_line(17, 0x15, "BGM01.ZMD") +
+            kvcut_line(8, 0x26, "BGM02.ZMD") + kvcut_rule,
      .after = with(with(cut, "BGM01.ZMD", truncated_b), "ALL_ZMD.DAT", prefix + a + truncated_b + c)},
     {.name = "changed_piece_of_the_old_size",
      .before = with(cut, "BGM01.ZMD", same_size_b),
@@ -144,8 +146,8 @@ const ProgramCase cases[] = {
     {.name = "pieces_option_takes_another_number",
      .args = {"--pieces", "4"},
      .before = with(cut, "BGM03.ZMD", a),
-     .out = kvcut_header + kvcut_line(13, 8, "BGM00.ZMD") + kvcut_line(11, 0x15, "BGM01.ZMD") + kvcut_line(8, 0x20, "BGM02.ZMD") +
-            kvcut_line(13, 0x28, "BGM03.ZMD") + kvcut_rule,
+     .out = kvcut_header + kvcut_line(13, 8, "BGM00.ZMD") + kvcut_line(11, 0x15, "BGM01.ZMD") +
+            kvcut_line(8, 0x20, "BGM02.ZMD") + kvcut_line(13, 0x28, "BGM03.ZMD") + kvcut_rule,
      .after = with(with(cut, "BGM03.ZMD", a), "ALL_ZMD.DAT", container + a)},
     {.name = "long_prefix_and_piece",
      .before = {{"ALL_ZMD.DAT", long_prefix + a + b}, {"BGM00.ZMD", long_piece}, {"BGM01.ZMD", b}},
