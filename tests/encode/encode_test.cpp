@@ -3,6 +3,7 @@
 #include "tests/support/case.hpp"
 #include "tests/support/os_text.hpp"
 #include "tests/support/shortest_file.hpp"
+#include "tests/support/stream_files.hpp"
 #include "tests/support/version.hpp"
 
 #include <gtest/gtest.h>
@@ -159,10 +160,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Sector padding belongs to the stream: the file is compressed already.
         ProgramCase{.name = "PaddedStreamIsCompressedAlready",
                     .args = {"a"},
-                    .before = {{"a", packed_text + std::string(2048 - packed_text.size(), '\0')}},
+                    .before = {{"a", sector_padded(packed_text)}},
                     .out = "a: already compressed; --again compresses it once more\n",
                     .status = 1,
-                    .after = {{"a", packed_text + std::string(2048 - packed_text.size(), '\0')}}},
+                    .after = {{"a", sector_padded(packed_text)}}},
         // A stream cut short is no stream the decompressor takes: it is compressed as any other data.
         ProgramCase{.name = "TruncatedStreamIsData",
                     .args = {"a"},
