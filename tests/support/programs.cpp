@@ -1,7 +1,10 @@
 #include "tests/support/programs.hpp"
 
+#include "tests/support/bytes.hpp"
+#include "tests/support/decompress_texts.hpp"
 #include "tests/support/os_text.hpp"
 #include "tests/support/program_texts.hpp"
+#include "tests/support/table_archive.hpp"
 
 #include <algorithm>
 #include <utility>
