@@ -4,7 +4,7 @@
 #include "undelta/undelta_in_place.hpp"
 #include "util/file.hpp"
 #include "util/os_error.hpp"
-#include "util/program_options.hpp"
+#include "util/file_line.hpp"
 #include "util/read_file.hpp"
 #include "util/result_file.hpp"
 
@@ -17,16 +17,6 @@
 
 namespace kit {
 namespace {
-
-constexpr std::string_view usage_line = "usage: endelta IN [OUT]";
-constexpr std::string_view help =
-    "usage: endelta IN [OUT]\n"
-    "  endelta IN         delta-code IN byte by byte in place, the inverse of undelta\n"
-    "  endelta IN OUT     write the coding to OUT; IN stays as it was\n"
-    "  endelta --help     show this text\n"
-    "  endelta --version  show the kit's name and version\n"
-    "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
-    "More in the manual page endelta(1) and in the kit's README.md.\n";
 
 // undelta reads files of up to 2 GiB - 1 only; a larger result could not be decoded again.
 constexpr std::uint64_t max_input_size = 0x7FFFFFFF;
@@ -67,14 +57,9 @@ std::error_code write_coded(std::span<const std::uint8_t> in, ResultFile& out, F
     return out.commit(held);
 }
 
-}  // namespace
-
-int run_endelta(std::span<const std::string> args) {
-    if (auto answer = answer_help_or_version(args, help)) return *answer;
-    const std::optional<Arguments> arguments = split_arguments(args);
-    if (!arguments || arguments->names.empty() || arguments->names.size() > 2) return usage_error(usage_line);
-    const std::string& input = arguments->names[0];
-    const std::string& output = arguments->names.size() == 2 ? arguments->names[1] : input;
+int run_endelta(const Arguments& arguments) {
+    const std::string& input = arguments.names[0];
+    const std::string& output = arguments.names.size() == 2 ? arguments.names[1] : input;
 
     FileStatus input_status;
     if (auto error = path_status(input, input_status)) return fail(input, cannot("cannot read", error));
@@ -117,5 +102,12 @@ int run_endelta(std::span<const std::string> args) {
     if (check_failed) return fail(input, "its coding does not decode back to it; nothing was written");
     return 0;
 }
+
+}  // namespace
+
+const Command endelta_command{
+    .syntax = {.least_names = 1, .most_names = 2},
+    .run = run_endelta,
+};
 
 }  // namespace kit
