@@ -10,7 +10,7 @@ namespace {
 
 bool is_option(const GivenOption& option, std::string_view name) { return option.name == name; }
 
-// Whether `option` may stand at `at`, its value being `value`, after the options already given.
+// Whether the option of `rule` may stand at `at` with `value`, after the options already given.
 bool fits_rule(const OptionRule& rule, std::size_t at, const std::string& value, const Arguments& arguments) {
     if (rule.first && at != 1) return false;
     if (rule.once && arguments.given(rule.name)) return false;
