@@ -1,7 +1,7 @@
 #include "join/joined_result.hpp"
 
 #include "util/console.hpp"
-#include "util/program_options.hpp"
+#include "util/file_line.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "util/refusal.hpp"
 
-#include "util/program_options.hpp"
+#include "util/file_line.hpp"
 
 namespace kit {
 

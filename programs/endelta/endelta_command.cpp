@@ -5,7 +5,7 @@
 #include "delta/undelta_in_place.hpp"
 #include "util/file.hpp"
 #include "util/os_error.hpp"
-#include "util/program_options.hpp"
+#include "util/file_line.hpp"
 #include "util/read_file.hpp"
 #include "util/refusal.hpp"
 #include "util/result_file.hpp"
@@ -20,15 +20,6 @@
 namespace kit {
 namespace {
 
-constexpr std::string_view usage_line = "usage: endelta IN [OUT]";
-constexpr std::string_view help =
-    "usage: endelta IN [OUT]\n"
-    "  endelta IN         delta-code IN byte by byte in place, the inverse of undelta\n"
-    "  endelta IN OUT     write the coding to OUT; IN stays as it was\n"
-    "  endelta --help     show this text\n"
-    "  endelta --version  show the kit's name and version\n"
-    "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
-    "More in the manual page endelta(1) and in the kit's README.md.\n";
 
 // Small enough that a stretch, its coding and the check of it stay in the processor's cache.
 constexpr std::size_t stretch_size = 128 * 1024;
@@ -68,14 +59,9 @@ std::optional<Refusal> write_coded(const std::string& input, std::span<const std
     return std::nullopt;
 }
 
-}  // namespace
-
-int run_endelta(std::span<const std::string> args) {
-    if (auto answer = answer_help_or_version(args, help)) return *answer;
-    const std::optional<Arguments> arguments = split_arguments(args);
-    if (!arguments || arguments->names.empty() || arguments->names.size() > 2) return usage_error(usage_line);
-    const std::string& input = arguments->names[0];
-    const std::string& output = arguments->names.size() == 2 ? arguments->names[1] : input;
+int run_endelta(const Arguments& arguments) {
+    const std::string& input = arguments.names[0];
+    const std::string& output = arguments.names.size() == 2 ? arguments.names[1] : input;
 
     FileStatus input_status;
     if (auto error = path_status(input, input_status)) return fail(input, cannot("cannot read", error));
@@ -118,5 +104,12 @@ int run_endelta(std::span<const std::string> args) {
     }
     return 0;
 }
+
+}  // namespace
+
+const Command endelta_command{
+    .syntax = {.least_names = 1, .most_names = 2},
+    .run = run_endelta,
+};
 
 }  // namespace kit

@@ -4,11 +4,9 @@
 #include "identify/description.hpp"
 #include "kitinfo/json_report.hpp"
 #include "kitinfo/text_report.hpp"
-#include "util/arguments.hpp"
 #include "util/console.hpp"
 #include "util/named_files.hpp"
 #include "util/os_error.hpp"
-#include "util/program_options.hpp"
 #include "util/read_file.hpp"
 
 #include <algorithm>
@@ -18,32 +16,7 @@
 namespace kit {
 namespace {
 
-constexpr std::string_view usage = "usage: kitinfo [--json] FILE...\n";
-constexpr std::string_view help =
-    "usage: kitinfo [--json] FILE...\n"
-    "  kitinfo FILE...         say what each FILE is, list what it holds and test every stream in it, writing nothing\n"
-    "  kitinfo --json FILE...  the same as one JSON array, an object for each file\n"
-    "  kitinfo --help          show this text\n"
-    "  kitinfo --version       show the kit's name and version\n"
-    "A FILE is a signed or size-prefixed stream, a container, a table archive, or unknown.\n"
-    "Exit status: 0 every stream clean, 1 a stream truncated, broken or surplus, 2 a file unreadable,\n"
-    "3 the report could not be written (this wins).\n"
-    "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
-    "More in the manual page kitinfo(1) and in the kit's README.md.\n";
-
-struct Options {
-    bool json = false;
-    std::vector<std::string> files;
-};
-
-constexpr OptionRule option_rules[] = {{"--json"}};
-
-// The options, or none after a usage error.
-std::optional<Options> parse(std::span<const std::string> args) {
-    std::optional<Arguments> arguments = split_arguments(args, option_rules);
-    if (!arguments || arguments->names.empty()) return std::nullopt;
-    return Options{.json = !arguments->options.empty(), .files = expand_wildcards(std::move(arguments->names))};
-}
+constexpr OptionRule option_rules[] = {{.name = "--json"}};
 
 // The report of one file as lines or as its JSON object, with the status it leaves.
 class Reporter {
@@ -96,21 +69,22 @@ int report_file(const NamedFile& named, std::span<const NamedFile> files, Report
     return reporter.described(file, describe(data.span()));
 }
 
-}  // namespace
-
-int run_kitinfo(std::span<const std::string> args) {
-    if (auto answer = answer_help_or_version(args, help)) return *answer;
-    const std::optional<Options> options = parse(args);
-    if (!options) {
-        print(usage);
-        return unreadable_status;
-    }
-    Reporter reporter(options->json);
+int run_kitinfo(const Arguments& arguments) {
+    Reporter reporter(arguments.given("--json"));
     int status = all_clean_status;
-    const std::vector<NamedFile> files = tell_apart(options->files);
+    const std::vector<NamedFile> files = tell_apart(arguments.names);
     for (const NamedFile& file : files) status = std::max(status, report_file(file, files, reporter));
     reporter.finish();
     return status;
 }
+
+}  // namespace
+
+const Command kitinfo_command{
+    .syntax = {.options = option_rules, .least_names = 1, .expands_wildcards = true},
+    .run = run_kitinfo,
+    .usage_status = unreadable_status,
+    .lost_report_status = report_lost_status,
+};
 
 }  // namespace kit

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <span>
-#include <string>
+#include "util/program_entry.hpp"
 
 namespace kit {
 
@@ -13,7 +12,7 @@ inline constexpr int not_clean_status = 1;
 inline constexpr int unreadable_status = 2;
 inline constexpr int report_lost_status = 3;
 
-// Describes every file named in `args` (the program's name first) and writes nothing but standard output.
-[[nodiscard]] int run_kitinfo(std::span<const std::string> args);
+// Describes every file named on the command line and writes nothing but standard output.
+extern const Command kitinfo_command;
 
 }  // namespace kit

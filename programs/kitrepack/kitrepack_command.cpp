@@ -4,12 +4,11 @@
 #include "kitrepack/unpacked_folder.hpp"
 #include "manifest/manifest_json.hpp"
 #include "manifest/part_record.hpp"
-#include "util/arguments.hpp"
 #include "util/console.hpp"
-#include "util/path_parts.hpp"
+#include "util/file_line.hpp"
 #include "util/named_files.hpp"
 #include "util/os_error.hpp"
-#include "util/program_options.hpp"
+#include "util/path_parts.hpp"
 #include "util/read_file.hpp"
 #include "util/result_file.hpp"
 
@@ -20,49 +19,19 @@
 namespace kit {
 namespace {
 
-constexpr std::string_view usage_line = "usage: kitrepack [--rebuild] [--dry-run] [--from FILE] [--to FILE] DIR...";
-constexpr std::string_view help =
-    "usage: kitrepack [--rebuild] [--dry-run] [--from FILE] [--to FILE] DIR...\n"
-    "  kitrepack DIR...            put each folder made by kitunpack back into its file, DIR without .d (replaced)\n"
-    "  kitrepack --from FILE DIR   take the parts that did not change from FILE, a copy of that file\n"
-    "  kitrepack --to FILE DIR     write the result to the new file FILE; the source stays as it was\n"
-    "  kitrepack --dry-run DIR...  say what would change, writing nothing\n"
-    "  kitrepack --rebuild DIR...  rebuild even when nothing changed: it must give the file byte for byte\n"
-    "  kitrepack --help            show this text\n"
-    "  kitrepack --version         show the kit's name and version\n"
-    "A part whose file has its recorded checksum is taken as the file stores it; a changed one is compressed again.\n"
-    "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
-    "More in the manual page kitrepack(1) and in the kit's README.md.\n";
+constexpr OptionRule option_rules[] = {
+    {.name = "--rebuild"},
+    {.name = "--dry-run"},
+    {.name = "--from", .value = OptionValue::text, .once = true},
+    {.name = "--to", .value = OptionValue::text, .once = true},
+};
 
 struct Options {
     bool rebuild = false;
     bool dry_run = false;
     std::optional<std::string> from;
     std::optional<std::string> to;
-    std::vector<std::string> folders;
 };
-
-constexpr OptionRule option_rules[] = {{"--rebuild"}, {"--dry-run"}, {"--from", true}, {"--to", true}};
-
-std::optional<Options> parse_options(std::span<const std::string> args) {
-    auto arguments = split_arguments(args, option_rules);
-    if (!arguments || arguments->names.empty()) return std::nullopt;
-    Options options;
-    for (const GivenOption& option : arguments->options) {
-        std::optional<std::string>* file = option.name == "--from" ? &options.from
-                                           : option.name == "--to" ? &options.to
-                                                                   : nullptr;
-        // Given twice, either file could be the one meant.
-        if (file && *file) return std::nullopt;
-        if (file) *file = option.value;
-        if (option.name == "--rebuild") options.rebuild = true;
-        if (option.name == "--dry-run") options.dry_run = true;
-    }
-    options.folders = expand_wildcards(std::move(arguments->names));
-    // One file can be the source, or the result, of one folder.
-    if ((options.from || options.to) && options.folders.size() > 1) return std::nullopt;
-    return options;
-}
 
 Refusal not_the_source(const std::string& source_name) {
     return {source_name, "is not the file the folder was made of (its checksum differs); nothing was written"};
@@ -206,15 +175,19 @@ int repack(const std::string& folder, const Options& options) {
     return 0;
 }
 
-}  // namespace
-
-int run_kitrepack(std::span<const std::string> args) {
-    if (auto answer = answer_help_or_version(args, help)) return *answer;
-    const std::optional<Options> options = parse_options(args);
-    if (!options) return usage_error(usage_line);
+int run_kitrepack(const Arguments& arguments) {
+    const Options options{.rebuild = arguments.given("--rebuild"),
+                          .dry_run = arguments.given("--dry-run"),
+                          .from = arguments.value("--from"),
+                          .to = arguments.value("--to")};
+    // One file can be the source, or the result, of one folder.
+    if ((options.from || options.to) && arguments.names.size() > 1) {
+        print_file_line(options.from ? "--from" : "--to", "names the file of one DIR only");
+        return usage_status;
+    }
     int status = 0;
     std::vector<std::string> folders;
-    for (const std::string& folder : options->folders) folders.push_back(without_trailing_separators(folder));
+    for (const std::string& folder : arguments.names) folders.push_back(without_trailing_separators(folder));
     const std::vector<NamedFile> named = tell_apart(folders);
     for (const NamedFile& folder : named) {
         if (folder.error) {
@@ -227,7 +200,7 @@ int run_kitrepack(std::span<const std::string> args) {
             continue;
         }
         try {
-            if (repack(folder.name, *options) != 0) status = failed_status;
+            if (repack(folder.name, options) != 0) status = failed_status;
         } catch (const Refusal& refusal) {
             report(refusal);
             status = failed_status;
@@ -235,5 +208,12 @@ int run_kitrepack(std::span<const std::string> args) {
     }
     return status;
 }
+
+}  // namespace
+
+const Command kitrepack_command{
+    .syntax = {.options = option_rules, .least_names = 1, .expands_wildcards = true},
+    .run = run_kitrepack,
+};
 
 }  // namespace kit

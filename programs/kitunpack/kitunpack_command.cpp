@@ -3,17 +3,15 @@
 #include "kitunpack/unpacked_folder.hpp"
 #include "manifest/manifest_json.hpp"
 #include "manifest/part_record.hpp"
-#include "stream_form/file_stream.hpp"
 #include "manifest/part_file_name.hpp"
-#include "util/arguments.hpp"
-#include "util/console.hpp"
-#include "util/path_parts.hpp"
+#include "stream_form/file_stream.hpp"
+#include "util/file_line.hpp"
 #include "util/named_files.hpp"
 #include "util/os_error.hpp"
-#include "util/program_options.hpp"
+#include "util/path_parts.hpp"
 #include "util/read_file.hpp"
-#include "util/shown_name.hpp"
 #include "util/result_file.hpp"
+#include "util/shown_name.hpp"
 
 #include <optional>
 #include <vector>
@@ -21,34 +19,7 @@
 namespace kit {
 namespace {
 
-constexpr std::string_view usage_line = "usage: kitunpack [--into DIR] FILE...";
-constexpr std::string_view help =
-    "usage: kitunpack [--into DIR] FILE...\n"
-    "  kitunpack FILE...          take each FILE apart into the new folder FILE.d: its parts decoded, and a manifest\n"
-    "  kitunpack --into DIR FILE  take FILE apart into the new folder DIR\n"
-    "  kitunpack --help           show this text\n"
-    "  kitunpack --version        show the kit's name and version\n"
-    "A FILE is a container, a table archive or a stream, as kitinfo tells them; kitrepack puts the folder back.\n"
-    "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
-    "More in the manual page kitunpack(1) and in the kit's README.md.\n";
-
-struct Options {
-    std::optional<std::string> into;
-    std::vector<std::string> files;
-};
-
-constexpr OptionRule option_rules[] = {{"--into", true}};
-
-std::optional<Options> parse_options(std::span<const std::string> args) {
-    auto arguments = split_arguments(args, option_rules);
-    if (!arguments || arguments->names.empty() || arguments->options.size() > 1) return std::nullopt;
-    Options options;
-    if (!arguments->options.empty()) options.into = without_trailing_separators(arguments->options.front().value);
-    options.files = expand_wildcards(std::move(arguments->names));
-    // One folder can hold one file's parts.
-    if (options.into && options.files.size() > 1) return std::nullopt;
-    return options;
-}
+constexpr OptionRule option_rules[] = {{.name = "--into", .value = OptionValue::text, .once = true}};
 
 int refuse(const std::string& name, std::string_view text) {
     print_file_line(name, text);
@@ -166,18 +137,28 @@ int unpack_file(const NamedFile& named, std::span<const NamedFile> files, const 
     return 0;
 }
 
-}  // namespace
-
-int run_kitunpack(std::span<const std::string> args) {
-    if (auto answer = answer_help_or_version(args, help)) return *answer;
-    const std::optional<Options> options = parse_options(args);
-    if (!options) return usage_error(usage_line);
+int run_kitunpack(const Arguments& arguments) {
+    const std::optional<std::string> into = arguments.value("--into");
+    // One folder holds one file's parts.
+    if (into && arguments.names.size() > 1) {
+        print_file_line("--into", "names the folder of one FILE only");
+        return usage_status;
+    }
     int status = 0;
-    const std::vector<NamedFile> files = tell_apart(options->files);
+    const std::vector<NamedFile> files = tell_apart(arguments.names);
     for (const NamedFile& file : files) {
-        if (unpack_file(file, files, options->into) != 0) status = failed_status;
+        if (unpack_file(file, files, into ? std::optional(without_trailing_separators(*into)) : std::nullopt) != 0) {
+            status = failed_status;
+        }
     }
     return status;
 }
+
+}  // namespace
+
+const Command kitunpack_command{
+    .syntax = {.options = option_rules, .least_names = 1, .expands_wildcards = true},
+    .run = run_kitunpack,
+};
 
 }  // namespace kit

@@ -1,13 +1,10 @@
 #include "kvcut/kvcut_command.hpp"
 
 #include "container/listing.hpp"
-#include "util/arguments.hpp"
 #include "util/console.hpp"
 #include "util/input_files.hpp"
-#include "util/program_options.hpp"
 #include "util/whole_file_io.hpp"
 
-#include <optional>
 #include <string>
 
 namespace kit {
@@ -15,17 +12,8 @@ namespace {
 
 const std::string default_container = "ALL_ZMD.DAT";
 
-}  // namespace
-
-int run_kvcut(std::span<const std::string> args) {
-    // Anything but one name would cut the default container by mistake and overwrite every piece made from it.
-    std::optional<Arguments> arguments = split_arguments(args);
-    if (arguments) arguments->names = expand_wildcards(std::move(arguments->names));
-    if (!arguments || arguments->names.size() > 1) {
-        print("usage: kvcut [CONTAINER]\n");
-        return kvcut_usage;
-    }
-    const std::string& container = arguments->names.empty() ? default_container : arguments->names.front();
+int run_kvcut(const Arguments& arguments) {
+    const std::string& container = arguments.names.empty() ? default_container : arguments.names.front();
     try {
         InputFiles inputs;
         inputs.add(container);
@@ -47,5 +35,14 @@ int run_kvcut(std::span<const std::string> args) {
     }
     return kvcut_done;
 }
+
+}  // namespace
+
+// Anything but one name would cut the default container by mistake and overwrite every piece made from it.
+const Command kvcut_command{
+    .syntax = {.most_names = 1, .expands_wildcards = true},
+    .run = run_kvcut,
+    .usage_status = kvcut_usage,
+};
 
 }  // namespace kit

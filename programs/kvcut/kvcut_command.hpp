@@ -1,7 +1,6 @@
 #pragma once
 
-#include <span>
-#include <string>
+#include "util/program_entry.hpp"
 
 namespace kit {
 
@@ -11,9 +10,9 @@ enum KvcutStatus : int {
     kvcut_usage = 2,  // an option, or more than one name
 };
 
-// Cuts the container named on the command line (args, the program's name first), or "ALL_ZMD.DAT" when there
-// is none, into BGM00.ZMD, BGM01.ZMD, ... in the current directory, listing every piece as it goes. A failure
-// ends the run with its "catch" line.
-[[nodiscard]] int run_kvcut(std::span<const std::string> args);
+// Cuts the container named on the command line, or "ALL_ZMD.DAT" when there is none, into BGM00.ZMD,
+// BGM01.ZMD, ... in the current directory, listing every piece as it goes. A failure ends the run with its
+// "catch" line.
+extern const Command kvcut_command;
 
 }  // namespace kit

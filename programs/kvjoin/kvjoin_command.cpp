@@ -10,7 +10,7 @@
 #include "stream_form/stream_test.hpp"
 #include "kvjoin/pieces_present.hpp"
 #include "util/os_error.hpp"
-#include "util/program_options.hpp"
+#include "util/file_line.hpp"
 #include "util/refusal.hpp"
 
 #include <cstdio>
@@ -21,46 +21,26 @@
 namespace kit {
 namespace {
 
-constexpr std::string_view usage_line = "usage: kvjoin [--new] [--pieces N] [--as-is PIECE]... [NAME]";
-constexpr std::string_view help =
-    "usage: kvjoin [--new] [--pieces N] [--as-is PIECE]... [NAME]\n"
-    "  kvjoin                join BGM00.ZMD, BGM01.ZMD, ... here into ALL_ZMD.DAT, the inverse of kvcut (replaced)\n"
-    "  kvjoin NAME           join them into the container NAME\n"
-    "  kvjoin --new [NAME]   make the new container NAME (ALL_ZMD.DAT) of them\n"
-    "  kvjoin --pieces N     join N pieces where the container held another number\n"
-    "  kvjoin --as-is PIECE  join a changed piece that is not a clean stream as it is\n"
-    "  kvjoin --help         show this text\n"
-    "  kvjoin --version      show the kit's name and version\n"
-    "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
-    "More in the manual page kvjoin(1) and in the kit's README.md.\n";
-
-struct Options {
-    std::string container = "ALL_ZMD.DAT";
-    std::optional<std::uint32_t> pieces;
-    bool make_new = false;
-    std::set<std::string> as_is;  // pieces joined without their stream test
+constexpr OptionRule option_rules[] = {
+    {.name = "--new"},
+    {.name = "--pieces", .value = OptionValue::count, .once = true},
+    {.name = "--as-is", .value = OptionValue::text},
 };
 
-constexpr OptionRule option_rules[] = {{"--new", false}, {"--pieces", true}, {"--as-is", true}};
+struct Options {
+    std::string container;
+    std::optional<std::uint32_t> pieces;
+    bool make_new;
+    std::set<std::string, std::less<>> as_is;  // pieces joined without their stream test
+};
 
-std::optional<Options> parse_options(std::span<const std::string> args) {
-    const auto arguments = split_arguments(args, option_rules);
-    if (!arguments || arguments->names.size() > 1) return std::nullopt;
-    Options options;
-    for (const GivenOption& option : arguments->options) {
-        if (option.name == "--pieces") {
-            // Given twice, either number could be the one meant.
-            if (options.pieces) return std::nullopt;
-            options.pieces = parse_positive(option.value);
-            if (!options.pieces) return std::nullopt;
-        } else if (option.name == "--new") {
-            options.make_new = true;
-        } else if (option.name == "--as-is") {
-            options.as_is.insert(option.value);
-        }
-    }
-    if (!arguments->names.empty()) options.container = arguments->names.front();
-    return options;
+Options options_of(const Arguments& arguments) {
+    return {
+        .container = arguments.names.empty() ? "ALL_ZMD.DAT" : arguments.names.front(),
+        .pieces = arguments.count("--pieces"),
+        .make_new = arguments.given("--new"),
+        .as_is = arguments.values("--as-is"),
+    };
 }
 
 // What the old container gives the new one: the bytes in front of its first piece, and its pieces.
@@ -279,19 +259,21 @@ int join(const Options& options) {
     return result.publish(listing, &old.held) ? 0 : failed_status;
 }
 
-}  // namespace
-
-int run_kvjoin(std::span<const std::string> args) {
-    if (auto answer = answer_help_or_version(args, help)) return *answer;
-    const auto options = parse_options(args);
-    if (!options) return usage_error(usage_line);
+int run_kvjoin(const Arguments& arguments) {
     try {
-        return join(*options);
+        return join(options_of(arguments));
     } catch (const Refusal& refusal) {
         // A refusal or failure, reported on its line before anything is written.
         report(refusal);
         return failed_status;
     }
 }
+
+}  // namespace
+
+const Command kvjoin_command{
+    .syntax = {.options = option_rules, .most_names = 1},
+    .run = run_kvjoin,
+};
 
 }  // namespace kit

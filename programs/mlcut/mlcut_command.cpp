@@ -4,14 +4,11 @@
 #include "archive/member_name.hpp"
 #include "archive/table_walk.hpp"
 #include "archive/utf8.hpp"
-#include "util/arguments.hpp"
 #include "util/console.hpp"
 #include "util/input_files.hpp"
-#include "util/program_options.hpp"
 #include "util/read_file.hpp"
 #include "util/whole_file_io.hpp"
 
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -60,16 +57,8 @@ void extract_archive(const std::string& name, const InputFiles& archives) {
     }
 }
 
-}  // namespace
-
-int run_mlcut(std::span<const std::string> args) {
-    std::optional<Arguments> arguments = split_arguments(args);
-    // An option taken for an archive would extract the archive after it over members already edited.
-    if (!arguments) {
-        print("usage: mlcut ARCHIVE...\n");
-        return mlcut_usage;
-    }
-    const std::vector<std::string> names = expand_wildcards(std::move(arguments->names));
+int run_mlcut(const Arguments& arguments) {
+    const std::vector<std::string>& names = arguments.names;
     // A name that is not UTF-8 is never looked up, so the file it names is not read either.
     InputFiles archives;
     for (const std::string& name : names) {
@@ -84,5 +73,14 @@ int run_mlcut(std::span<const std::string> args) {
     }
     return mlcut_done;
 }
+
+}  // namespace
+
+// An option taken for an archive would extract the archive after it over members already edited: it takes none.
+const Command mlcut_command{
+    .syntax = {.expands_wildcards = true},
+    .run = run_mlcut,
+    .usage_status = mlcut_usage,
+};
 
 }  // namespace kit

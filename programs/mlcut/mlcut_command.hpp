@@ -1,7 +1,6 @@
 #pragma once
 
-#include <span>
-#include <string>
+#include "util/program_entry.hpp"
 
 namespace kit {
 
@@ -11,9 +10,9 @@ enum MlcutStatus : int {
     mlcut_usage = 2,  // an option, which it takes none of
 };
 
-// Extracts the members of every archive named on the command line (args, the program's name first) into the
-// current directory, one archive after another, listing them as it goes. A failure ends only its own archive
-// and is reported in the listing, so the exit status is mlcut_done but for a usage error.
-int run_mlcut(std::span<const std::string> args);
+// Extracts the members of every archive named on the command line into the current directory, one archive
+// after another, listing them as it goes. A failure ends only its own archive and is reported in the listing,
+// so the exit status is mlcut_done but for a usage error.
+extern const Command mlcut_command;
 
 }  // namespace kit

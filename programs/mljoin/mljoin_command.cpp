@@ -7,10 +7,9 @@
 #include "stream_form/stream_test.hpp"
 #include "mljoin/archive_template.hpp"
 #include "mljoin/member_sources.hpp"
-#include "util/arguments.hpp"
 #include "util/endian.hpp"
+#include "util/file_line.hpp"
 #include "util/named_files.hpp"
-#include "util/program_options.hpp"
 #include "util/refusal.hpp"
 
 #include <algorithm>
@@ -22,51 +21,27 @@
 namespace kit {
 namespace {
 
-constexpr std::string_view usage_lines =
-    "usage: mljoin [--pad N] [--as-is MEMBER]... ARCHIVE...\n"
-    "       mljoin --new ARCHIVE [--pad N] FILE...";
-constexpr std::string_view help =
-    "usage: mljoin [--pad N] [--as-is MEMBER]... ARCHIVE...\n"
-    "       mljoin --new ARCHIVE [--pad N] FILE...\n"
-    "  mljoin ARCHIVE...             rebuild each table archive from its members' files here, the inverse of mlcut\n"
-    "  mljoin --new ARCHIVE FILE...  make the new archive ARCHIVE of the files given\n"
-    "  mljoin --pad N ...            follow every member with zero bytes up to a multiple of N\n"
-    "  mljoin --as-is MEMBER ...     take a member that was a clean stream and is not one now as it is\n"
-    "  mljoin --help                 show this text\n"
-    "  mljoin --version              show the kit's name and version\n"
-    "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
-    "More in the manual page mljoin(1) and in the kit's README.md.\n";
+constexpr OptionRule option_rules[] = {
+    {.name = "--pad", .value = OptionValue::count, .once = true},
+    // First, so that a new archive is never made by an option typed among the archives to rebuild.
+    {.name = "--new", .value = OptionValue::text, .first = true},
+    {.name = "--as-is", .value = OptionValue::text},
+};
 
 struct Options {
-    std::uint32_t pad = 1;
+    std::uint32_t pad;
     std::optional<std::string> new_archive;
     std::vector<std::string> names;  // the archives, or with --new the files
     std::set<std::string, std::less<>> as_is;  // members taken without their stream test
 };
 
-constexpr OptionRule option_rules[] = {{"--pad", true}, {"--new", true}, {"--as-is", true}};
-
-std::optional<Options> parse_options(std::span<const std::string> args) {
-    auto arguments = split_arguments(args, option_rules);
-    if (!arguments || arguments->names.empty()) return std::nullopt;
-    Options options;
-    bool padded = false;
-    for (const GivenOption& option : arguments->options) {
-        if (option.name == "--pad") {
-            const auto pad = parse_positive(option.value);
-            if (!pad || padded) return std::nullopt;
-            options.pad = *pad;
-            padded = true;
-        } else if (option.name == "--new") {
-            // First, so that a new archive is never made by an option typed among the archives to rebuild.
-            if (option.at != 1) return std::nullopt;
-            options.new_archive = option.value;
-        } else if (option.name == "--as-is") {
-            options.as_is.insert(option.value);
-        }
-    }
-    options.names = expand_wildcards(std::move(arguments->names));
-    return options;
+Options options_of(Arguments arguments) {
+    return {
+        .pad = arguments.count("--pad").value_or(1),
+        .new_archive = arguments.value("--new"),
+        .names = std::move(arguments.names),
+        .as_is = arguments.values("--as-is"),
+    };
 }
 
 
@@ -238,16 +213,11 @@ bool make_archive(const std::string& target, const Options& options) {
     return rebuild(from, plan, sources, options, target, std::nullopt, {}, buffer.span());
 }
 
-}  // namespace
-
-int run_mljoin(std::span<const std::string> args) {
-    if (auto answer = answer_help_or_version(args, help)) return *answer;
-    const auto options = parse_options(args);
-    if (!options) return usage_error(usage_lines);
-
-    if (options->new_archive) {
+int run_mljoin(Arguments arguments) {
+    const Options options = options_of(std::move(arguments));
+    if (options.new_archive) {
         try {
-            return make_archive(*options->new_archive, *options) ? 0 : failed_status;
+            return make_archive(*options.new_archive, options) ? 0 : failed_status;
         } catch (const Refusal& refusal) {
             report(refusal);
             return failed_status;
@@ -255,7 +225,7 @@ int run_mljoin(std::span<const std::string> args) {
     }
 
     // Every archive of the run, so that none is taken in as another's member.
-    const std::vector<NamedFile> files = tell_apart(options->names);
+    const std::vector<NamedFile> files = tell_apart(options.names);
     std::vector<FileIdentity> archives;
     for (const NamedFile& file : files) {
         if (!file.error) archives.push_back(file.status.identity);
@@ -267,7 +237,7 @@ int run_mljoin(std::span<const std::string> args) {
             if (!file.status.regular) throw Refusal{file.name, "not a plain file"};
             // A file named twice is rebuilt once.
             if (file.earlier) continue;
-            if (!rebuild_archive(file.name, file.status, *options, archives)) result = failed_status;
+            if (!rebuild_archive(file.name, file.status, options, archives)) result = failed_status;
         } catch (const Refusal& refusal) {
             report(refusal);
             result = failed_status;
@@ -275,5 +245,12 @@ int run_mljoin(std::span<const std::string> args) {
     }
     return result;
 }
+
+}  // namespace
+
+const Command mljoin_command{
+    .syntax = {.options = option_rules, .least_names = 1, .expands_wildcards = true},
+    .run = run_mljoin,
+};
 
 }  // namespace kit

@@ -2,12 +2,10 @@
 
 #include "stream_file/background_sink.hpp"
 #include "stream_form/file_stream.hpp"
-#include "util/arguments.hpp"
 #include "stream_form/stream_test.hpp"
 #include "util/console.hpp"
 #include "util/file.hpp"
 #include "util/named_files.hpp"
-#include "util/program_options.hpp"
 #include "util/removed_on_signal.hpp"
 #include "util/replacement_file.hpp"
 
@@ -166,16 +164,16 @@ int decompress_file(const DecompressCommand& command, const std::string& name,
 
 const char* build_date() { return __DATE__; }
 
-int run_decompress(const DecompressCommand& command, std::span<const std::string> args) {
+namespace {
+
+void print_banner(const DecompressCommand& command) {
     print_format("%s (%s) %s\n", command.title, build_date(), credit);
-    std::optional<Arguments> arguments = split_arguments(args);
-    // An option is never taken for a file: the file after it would be decompressed, whatever the option meant.
-    if (!arguments || arguments->names.empty()) {
-        print(command.usage);
-        return no_file_name;
-    }
+}
+
+int run_decompress(const DecompressCommand& command, const Arguments& arguments) {
+    print_banner(command);
     int first_failure = decompressed;
-    const std::vector<NamedFile> files = tell_apart(expand_wildcards(std::move(arguments->names)));
+    const std::vector<NamedFile> files = tell_apart(arguments.names);
     for (const NamedFile& file : files) {
         int status;
         if (file.earlier) {
@@ -189,6 +187,22 @@ int run_decompress(const DecompressCommand& command, std::span<const std::string
         if (first_failure == decompressed) first_failure = status;
     }
     return first_failure;
+}
+
+}  // namespace
+
+Command decompress_command(const DecompressCommand& command) {
+    return {
+        .syntax = {.least_names = 1, .expands_wildcards = true},
+        .run = [command](const Arguments& arguments) { return run_decompress(command, arguments); },
+        // An option is never taken for a file: the file after it would be decompressed, whatever it meant.
+        .usage_error =
+            [command] {
+                print_banner(command);
+                print(command.usage);
+                return int{no_file_name};
+            },
+    };
 }
 
 }  // namespace kit

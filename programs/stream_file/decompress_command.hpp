@@ -1,6 +1,7 @@
 #pragma once
 
 #include "stream_form/stream_form.hpp"
+#include "util/program_entry.hpp"
 
 #include <array>
 #include <optional>
@@ -38,10 +39,11 @@ inline constexpr const char* temp_file_name = "@@TMP@@.DAT";
 // The day this build was made, as the banner shows it ("Dec 23 2007").
 const char* build_date();
 
-// Decompresses each file named on the command line (args, the program's name
-// first) in place, in turn, and reports each step; a file named twice is done
-// once. Returns the status of the first file that failed, `decompressed` when
-// none did; an option, or no name, is answered by the usage, `no_file_name`.
-int run_decompress(const DecompressCommand& command, std::span<const std::string> args);
+// The decompressor `command` describes: decompresses each file named on the
+// command line in place, in turn, and reports each step after its banner; a
+// file named twice is done once. Returns the status of the first file that
+// failed, `decompressed` when none did; an option, or no name, is answered by
+// the banner and the usage, `no_file_name`.
+[[nodiscard]] Command decompress_command(const DecompressCommand& command);
 
 }  // namespace kit

@@ -5,9 +5,9 @@
 #include "stream_form/stream_test.hpp"
 #include "util/arguments.hpp"
 #include "util/console.hpp"
+#include "util/file_line.hpp"
 #include "util/named_files.hpp"
 #include "util/os_error.hpp"
-#include "util/program_options.hpp"
 #include "util/read_file.hpp"
 #include "util/refusal.hpp"
 #include "util/replacement_file.hpp"
@@ -101,7 +101,7 @@ std::optional<Refusal> check_result(const StreamForm& form, const std::string& n
 }
 
 // Whether a file that is already a clean stream of the form is compressed once more.
-constexpr OptionRule option_rules[] = {{"--again"}};
+constexpr OptionRule option_rules[] = {{.name = "--again"}};
 
 // Compresses one file in place; false when it is left as it was.
 bool encode_file(const EncodeCommand& command, const NamedFile& file, bool again) {
@@ -168,18 +168,10 @@ bool encode_file(const EncodeCommand& command, const NamedFile& file, bool again
     return true;
 }
 
-}  // namespace
-
-int run_encode(const EncodeCommand& command, std::span<const std::string> args) {
-    if (auto answer = answer_help_or_version(args, command.help)) return *answer;
-    std::optional<Arguments> arguments = split_arguments(args, option_rules);
-    if (!arguments || arguments->names.empty()) {
-        const std::string_view help(command.help);
-        return usage_error(help.substr(0, help.find('\n')));
-    }
+int run_encode(const EncodeCommand& command, const Arguments& arguments) {
     int result = 0;
-    const bool again = !arguments->options.empty();
-    const std::vector<NamedFile> files = tell_apart(expand_wildcards(std::move(arguments->names)));
+    const bool again = arguments.given("--again");
+    const std::vector<NamedFile> files = tell_apart(arguments.names);
     for (const NamedFile& file : files) {
         if (file.earlier) {
             // Compressed twice, it would need two decompressions.
@@ -189,6 +181,15 @@ int run_encode(const EncodeCommand& command, std::span<const std::string> args) 
         }
     }
     return result;
+}
+
+}  // namespace
+
+Command encode_command(const StreamForm& form) {
+    return {
+        .syntax = {.options = option_rules, .least_names = 1, .expands_wildcards = true},
+        .run = [command = EncodeCommand{form}](const Arguments& arguments) { return run_encode(command, arguments); },
+    };
 }
 
 }  // namespace kit

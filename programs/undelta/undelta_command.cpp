@@ -5,7 +5,6 @@
 #include "undelta/report_name.hpp"
 #include "util/console.hpp"
 #include "util/file.hpp"
-#include "util/program_options.hpp"
 #include "util/read_file.hpp"
 #include "util/result_file.hpp"
 
@@ -45,17 +44,8 @@ bool is_same_file(const std::string& path, const FileIdentity& identity) {
     return !path_status(path, status) && status.identity == identity;
 }
 
-}  // namespace
-
-int run_undelta(std::span<const std::string> args) {
-    const std::optional<Arguments> arguments = split_arguments(args);
-    // Three names are what a shell passes for a wildcard that matched three files: decoding the first over the
-    // second would destroy it. An option taken for a name would be written over.
-    if (!arguments || arguments->names.size() > 2) {
-        print("usage: undelta INPUT [OUTPUT]\n");
-        return undelta_usage;
-    }
-    const std::vector<std::string>& names = arguments->names;
+int run_undelta(const Arguments& arguments) {
+    const std::vector<std::string>& names = arguments.names;
     if (names.empty()) return undelta_done;
     const std::string& input = names[0];
     const std::string& output = names.size() > 1 ? names[1] : input;
@@ -86,5 +76,15 @@ int run_undelta(std::span<const std::string> args) {
                                                     : write_named_output(output, data.span());
     return error ? report_failure(cannot_write_text, output) : undelta_done;
 }
+
+}  // namespace
+
+// Three names are what a shell passes for a wildcard that matched three files: decoding the first over the
+// second would destroy it. An option taken for a name would be written over.
+const Command undelta_command{
+    .syntax = {.most_names = 2},
+    .run = run_undelta,
+    .usage_status = undelta_usage,
+};
 
 }  // namespace kit

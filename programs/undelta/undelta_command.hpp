@@ -1,7 +1,6 @@
 #pragma once
 
-#include <span>
-#include <string>
+#include "util/program_entry.hpp"
 
 namespace kit {
 
@@ -12,10 +11,9 @@ enum UndeltaStatus : int {
     undelta_usage = 2,  // an option, or more than an input and an output
 };
 
-// Decodes the input named on the command line (args, the program's name first)
-// into the output named after it, or back into the input when there is no
-// second name. Prints only failures and, for an option or three names or more,
-// its usage.
-int run_undelta(std::span<const std::string> args);
+// Decodes the input named on the command line into the output named after it,
+// or back into the input when there is no second name. Prints only failures
+// and, for an option or three names or more, its usage.
+extern const Command undelta_command;
 
 }  // namespace kit

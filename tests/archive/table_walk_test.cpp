@@ -1,5 +1,5 @@
 #include "archive/table_walk.hpp"
-#include "tests/mlcut/table_archive.hpp"
+#include "tests/support/table_archive.hpp"
 
 #include <gtest/gtest.h>
 

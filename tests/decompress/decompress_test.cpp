@@ -1,4 +1,6 @@
-#include "tests/decompress/decompress_texts.hpp"
+#include "tests/support/bytes.hpp"
+#include "tests/support/case.hpp"
+#include "tests/support/decompress_texts.hpp"
 #include "tests/support/literal_stream.hpp"
 
 #include <gtest/gtest.h>

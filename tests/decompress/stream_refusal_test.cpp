@@ -3,8 +3,11 @@
 #include "lzss/encode_optimal.hpp"
 #include "lzss/memory_stream.hpp"
 #include "stream_form/stream_test.hpp"
-#include "tests/decompress/decompress_texts.hpp"
+#include "tests/support/bytes.hpp"
+#include "tests/support/case.hpp"
+#include "tests/support/decompress_texts.hpp"
 #include "tests/support/literal_stream.hpp"
+#include "tests/support/stream_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +27,6 @@ std::string unreachable(const std::string& name) {
 
 // 37 bytes: the last group holds five items, and zero padding after it would read as three more literals.
 const std::string short_text = text.substr(0, 37);
-std::string padded_to_sector(const std::string& stream) { return stream + std::string(2048 - stream.size(), '\0'); }
 
 class MlextRefuses : public testing::TestWithParam<ProgramCase> {};
 TEST_P(MlextRefuses, Run) { check_case("mlext", GetParam()); }
@@ -102,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                     .after = {{"a", le32(0) + literal_stream("ignored")}}},
         ProgramCase{.name = "SectorPaddedGivesTheStatedSize",
                     .args = {"a"},
-                    .before = {{"a", padded_to_sector(le32(37) + literal_stream(short_text))}},
+                    .before = {{"a", sector_padded(le32(37) + literal_stream(short_text))}},
                     .out = mlext_banner + "filename: a\n" + sizes(2044, original_line(37)) + complete,
                     .after = {{"a", short_text}}},
         ProgramCase{.name = "HeaderOnlyStatingASize",
@@ -167,16 +169,16 @@ INSTANTIATE_TEST_SUITE_P(
                     .after = {{"a", signed_good + "Lzs1"}}},
         ProgramCase{.name = "SectorPaddedGivesTheStatedSize",
                     .args = {"a"},
-                    .before = {{"a", padded_to_sector("Lzs1" + be32(37) + literal_stream(short_text))}},
+                    .before = {{"a", sector_padded("Lzs1" + be32(37) + literal_stream(short_text))}},
                     .out = drext_banner + "filename: a\n" + sizes(2040, original_line(37)) + complete,
                     .after = {{"a", short_text}}},
         ProgramCase{.name = "PaddingPastTheSectorIsSurplus",
                     .args = {"a"},
-                    .before = {{"a", padded_to_sector("Lzs1" + be32(37) + literal_stream(short_text)) + '\0'}},
+                    .before = {{"a", sector_padded("Lzs1" + be32(37) + literal_stream(short_text)) + '\0'}},
                     .out = drext_banner + "filename: a\n" + sizes(2041, original_line(37)) +
                            refusal("a", "a stream with surplus bytes"),
                     .status = -9,
-                    .after = {{"a", padded_to_sector("Lzs1" + be32(37) + literal_stream(short_text)) + '\0'}}},
+                    .after = {{"a", sector_padded("Lzs1" + be32(37) + literal_stream(short_text)) + '\0'}}},
         ProgramCase{.name = "UnreachableSize",
                     .args = {"a"},
                     .before = {{"a", "Lzs1" + be32(1000000) + literal_stream(text)}, {"@@TMP@@.DAT/", ""}},

@@ -1,9 +1,10 @@
 // What "@@TMP@@.DAT" and the input may be besides plain files of the
 // runner's own: links, another user's file, a pipe. Nothing is ever written
 // through a planted temporary file, and an input link is replaced by name.
-#include "stream_file/decompress_command.hpp"
-#include "tests/support/literal_stream.hpp"
+#include "tests/support/bytes.hpp"
 #include "tests/support/case.hpp"
+#include "tests/support/decompress_texts.hpp"
+#include "tests/support/literal_stream.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +19,10 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string text = "Every byte of the user's data, in order.";
-const std::string mlext_file = bytes({40, 0, 0, 0}) + literal_stream(text);
-const std::string drext_file = "Lzs1" + bytes({0, 0, 0, 40}) + literal_stream(text);
-const std::string unsigned_file = "Lzs2" + bytes({0, 0, 0, 40}) + literal_stream(text);
+const std::string mlext_file = le32(40) + literal_stream(text);
+const std::string drext_file = "Lzs1" + be32(40) + literal_stream(text);
+const std::string unsigned_file = "Lzs2" + be32(40) + literal_stream(text);
 const std::string victim = "a file of the user's own";
-
-std::string banner(const std::string& program) {
-    const char* title = program == "mlext" ? "Miralune decompress tool" : "Korvanth decompress tool";
-    return std::string(title) + " (" + build_date() + ") - gamedata kit\n";
-}
 
 void must(bool done, const char* what) {
     if (!done) throw std::runtime_error(what);
@@ -82,7 +78,8 @@ TEST_P(PlantedTempFile, IsNeverWritten) {
     plant.plant(dir.path());
     const FileTree before = entries(dir.path());
     RunResult result = run_program(program_path(program), {"a"}, dir.path());
-    EXPECT_EQ(result.out, banner(program) + "filename: a\ncompress size: 45(0x002D)\nerror: can't open tempfile\n");
+    EXPECT_EQ(result.out,
+              decompress_banner(program) + "filename: a\ncompress size: 45(0x002D)\nerror: can't open tempfile\n");
     EXPECT_EQ(result.status, -3);
     EXPECT_EQ(entries(dir.path()), before);
     EXPECT_EQ(read_bytes(dir.path() / "victim"), victim);
@@ -119,7 +116,7 @@ TEST(InputLinks, ANameOfAFileNamedBeforeIsSkipped) {
     fs::create_symlink("a", dir.path() / "link");
     fs::create_hard_link(dir.path() / "a", dir.path() / "hard");
     RunResult result = run_program(program_path("drext"), {"a", "link", "hard"}, dir.path());
-    EXPECT_EQ(result.out, banner("drext") + "filename: a\ncompress size: 45(0x002D)\noriginal size: 40(0x0028)\n" +
+    EXPECT_EQ(result.out, drext_banner + "filename: a\ncompress size: 45(0x002D)\noriginal size: 40(0x0028)\n" +
                               "\ncomplete.\nerror: link is the same file as a\nerror: hard is the same file as a\n");
     EXPECT_EQ(result.status, -2);
     EXPECT_EQ(entries(dir.path()), (FileTree{{"a", text}, {"hard", drext_file}, {"link", "link to a"}}));

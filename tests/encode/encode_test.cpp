@@ -1,9 +1,10 @@
-#include "lzss/encode_optimal.hpp"
-#include "lzss/memory_stream.hpp"
 #include "stream_form/stream_form.hpp"
 #include "tests/support/big_file.hpp"
 #include "tests/support/case.hpp"
 #include "tests/support/os_text.hpp"
+#include "tests/support/shortest_file.hpp"
+#include "tests/support/stream_files.hpp"
+#include "tests/support/version.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +15,6 @@
 
 namespace kit::test {
 namespace {
-
-std::string as_text(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
-
-// What the programs must leave: the header, then the library's stream.
-std::string shortest(const StreamForm& form, const std::string& content) {
-    const std::vector<std::uint8_t> input(content.begin(), content.end());
-    MemorySink sink;
-    EXPECT_FALSE(encode_lzss_optimal(input, form.addressing, sink));
-    return as_text(make_header(form, static_cast<std::uint32_t>(input.size())).span()) + as_text(sink.bytes());
-}
 
 std::string report(const std::string& name, std::size_t original, std::size_t size) {
     return name + ": " + std::to_string(original) + " -> " + std::to_string(size) + "\n";
@@ -46,8 +37,8 @@ const Program programs[] = {
 };
 
 std::vector<ProgramCase> cases_of(const Program& program) {
-    const std::string packed = shortest(program.form, text);
-    const std::string empty = shortest(program.form, "");
+    const std::string packed = shortest_file(program.form, text);
+    const std::string empty = shortest_file(program.form, "");
     return {
         {.name = "NoArgument", .out = program.usage, .status = 2},
         {.name = "OptionWithoutAName", .args = {"--again"}, .out = program.usage, .status = 2},
@@ -59,7 +50,7 @@ std::vector<ProgramCase> cases_of(const Program& program) {
                 report("b", text.size(), packed.size()) + "c: already compressed; --again compresses it once more\n",
          .status = 1,
          .after = {{"a", packed}, {"b", packed}, {"c", empty}}},
-        {.name = "Version", .args = {"--version"}, .out = "gamedata-kit 1.0.0\n"},
+        {.name = "Version", .args = {"--version"}, .out = version_line()},
         {.name = "HelpTouchesNoFile",
          .args = {"--help"},
          .before = {{"--help", text}},
@@ -86,9 +77,9 @@ std::vector<ProgramCase> cases_of(const Program& program) {
          .args = {"a", "missing", "sub", "b"},
          .before = {{"a", text}, {"b", "b"}, {"sub/", ""}},
          .out = report("a", text.size(), packed.size()) + "missing: cannot read: " + file_not_found_text() + "\n" +
-                "sub: cannot read: not a plain file\n" + report("b", 1, shortest(program.form, "b").size()),
+                "sub: cannot read: not a plain file\n" + report("b", 1, shortest_file(program.form, "b").size()),
          .status = 1,
-         .after = {{"a", packed}, {"b", shortest(program.form, "b")}, {"sub/", ""}}},
+         .after = {{"a", packed}, {"b", shortest_file(program.form, "b")}, {"sub/", ""}}},
         {.name = "FileNamedTwiceIsDoneOnce",
          .args = {"a", "./a", "sub/../a"},
          .before = {{"a", text}, {"sub/", ""}},
@@ -103,9 +94,9 @@ std::vector<ProgramCase> cases_of(const Program& program) {
         {.name = "FullDiskKeepsTheFile",
          .args = {"a", "b"},
          .before = {{"a", text}, {"b", "b"}},
-         .out = "a: cannot write the result: File too large\n" + report("b", 1, shortest(program.form, "b").size()),
+         .out = "a: cannot write the result: File too large\n" + report("b", 1, shortest_file(program.form, "b").size()),
          .status = 1,
-         .after = {{"a", text}, {"b", shortest(program.form, "b")}},
+         .after = {{"a", text}, {"b", shortest_file(program.form, "b")}},
          .options = {.file_size_limit = 20}},
         {.name = "UnwrittenReportKeepsTheFile",
          .args = {"a"},
@@ -150,7 +141,7 @@ const std::string provoking = std::string("Q") + std::string(18, '\0') + "Lzs1R"
 class Mlenc : public testing::TestWithParam<ProgramCase> {};
 TEST_P(Mlenc, Run) { check_case("mlenc", GetParam()); }
 
-const std::string packed_text = shortest(size_prefixed_form, text);
+const std::string packed_text = shortest_file(size_prefixed_form, text);
 
 INSTANTIATE_TEST_SUITE_P(
     Encode, Mlenc,
@@ -158,28 +149,28 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{.name = "AgainCompressesAStreamOnceMore",
                     .args = {"--again", "a", "b"},
                     .before = {{"a", packed_text}, {"b", text}},
-                    .out = report("a", packed_text.size(), shortest(size_prefixed_form, packed_text).size()) +
+                    .out = report("a", packed_text.size(), shortest_file(size_prefixed_form, packed_text).size()) +
                            report("b", text.size(), packed_text.size()),
-                    .after = {{"a", shortest(size_prefixed_form, packed_text)}, {"b", packed_text}}},
+                    .after = {{"a", shortest_file(size_prefixed_form, packed_text)}, {"b", packed_text}}},
         ProgramCase{.name = "AgainAfterTheNames",
                     .args = {"a", "--again"},
                     .before = {{"a", packed_text}},
-                    .out = report("a", packed_text.size(), shortest(size_prefixed_form, packed_text).size()),
-                    .after = {{"a", shortest(size_prefixed_form, packed_text)}}},
+                    .out = report("a", packed_text.size(), shortest_file(size_prefixed_form, packed_text).size()),
+                    .after = {{"a", shortest_file(size_prefixed_form, packed_text)}}},
         // Sector padding belongs to the stream: the file is compressed already.
         ProgramCase{.name = "PaddedStreamIsCompressedAlready",
                     .args = {"a"},
-                    .before = {{"a", packed_text + std::string(2048 - packed_text.size(), '\0')}},
+                    .before = {{"a", sector_padded(packed_text)}},
                     .out = "a: already compressed; --again compresses it once more\n",
                     .status = 1,
-                    .after = {{"a", packed_text + std::string(2048 - packed_text.size(), '\0')}}},
+                    .after = {{"a", sector_padded(packed_text)}}},
         // A stream cut short is no stream the decompressor takes: it is compressed as any other data.
         ProgramCase{.name = "TruncatedStreamIsData",
                     .args = {"a"},
                     .before = {{"a", packed_text.substr(0, packed_text.size() - 1)}},
                     .out = report("a", packed_text.size() - 1,
-                                  shortest(size_prefixed_form, packed_text.substr(0, packed_text.size() - 1)).size()),
-                    .after = {{"a", shortest(size_prefixed_form, packed_text.substr(0, packed_text.size() - 1))}}}),
+                                  shortest_file(size_prefixed_form, packed_text.substr(0, packed_text.size() - 1)).size()),
+                    .after = {{"a", shortest_file(size_prefixed_form, packed_text.substr(0, packed_text.size() - 1))}}}),
     case_name);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -188,22 +179,22 @@ INSTANTIATE_TEST_SUITE_P(
         // A signed stream begins with the signature, which every stream of it would then hold.
         ProgramCase{.name = "AgainCannotCompressASignedStream",
                     .args = {"--again", "a"},
-                    .before = {{"a", shortest(signed_form, text)}},
+                    .before = {{"a", shortest_file(signed_form, text)}},
                     .out = "a: cannot compress: every stream of it would hold the signature\n",
                     .status = 1,
-                    .after = {{"a", shortest(signed_form, text)}}},
+                    .after = {{"a", shortest_file(signed_form, text)}}},
         // No stream of it keeps the signature out: its four literals share the first group.
         ProgramCase{.name = "RefusesWhatOnlyTheSignatureEncodes",
                     .args = {"s", "t"},
                     .before = {{"s", "Lzs1"}, {"t", "t"}},
                     .out = "s: cannot compress: every stream of it would hold the signature\n" +
-                           report("t", 1, shortest(signed_form, "t").size()),
+                           report("t", 1, shortest_file(signed_form, "t").size()),
                     .status = 1,
-                    .after = {{"s", "Lzs1"}, {"t", shortest(signed_form, "t")}}}),
+                    .after = {{"s", "Lzs1"}, {"t", shortest_file(signed_form, "t")}}}),
     case_name);
 
 TEST(Drenc, KeepsTheSignatureOutOfItsStreamAtTheCostOfAFewBytes) {
-    ASSERT_TRUE(holds_signature_after_the_start(shortest(signed_form, provoking)));
+    ASSERT_TRUE(holds_signature_after_the_start(shortest_file(signed_form, provoking)));
     TempDir dir;
     dir.put("a", provoking);
     const RunResult run = run_program(program_path("drenc"), {"a"}, dir.path());
@@ -213,8 +204,8 @@ TEST(Drenc, KeepsTheSignatureOutOfItsStreamAtTheCostOfAFewBytes) {
     EXPECT_EQ(run.out, report("a", provoking.size(), packed.size()));
     EXPECT_EQ(run.status, 0);
     EXPECT_FALSE(holds_signature_after_the_start(packed));
-    EXPECT_GT(packed.size(), shortest(signed_form, provoking).size());
-    EXPECT_LE(packed.size(), shortest(signed_form, provoking).size() + 8);
+    EXPECT_GT(packed.size(), shortest_file(signed_form, provoking).size());
+    EXPECT_LE(packed.size(), shortest_file(signed_form, provoking).size() + 8);
     // And drext turns it back.
     EXPECT_EQ(run_program(program_path("drext"), {"a"}, dir.path()).status, 0);
     EXPECT_EQ(dir.tree(), (FileTree{{"a", provoking}}));

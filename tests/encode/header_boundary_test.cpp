@@ -1,10 +1,9 @@
 // drenc's header is "Lzs1" and the original size big-endian; the signature may begin nowhere after the file's
 // start, not even where the header's last bytes and the stream's first ones would spell it together.
-#include "lzss/encode_optimal.hpp"
-#include "lzss/memory_stream.hpp"
 #include "stream_form/stream_form.hpp"
 #include "tests/lzss/test_inputs.hpp"
 #include "tests/support/case.hpp"
+#include "tests/support/shortest_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +13,6 @@ namespace kit::test {
 namespace {
 
 std::string as_text(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
-
-// The header drenc writes for `input` and the shortest stream of it.
-std::string shortest_file(const Bytes& input) {
-    MemorySink sink;
-    EXPECT_FALSE(encode_lzss_optimal(input, signed_form.addressing, sink));
-    return as_text(make_header(signed_form, static_cast<std::uint32_t>(input.size())).span()) +
-           as_text(sink.bytes());
-}
 
 bool holds_signature_after_the_start(const std::string& file) { return file.find("Lzs1", 1) != std::string::npos; }
 
@@ -44,14 +35,14 @@ class HeaderBoundary : public testing::TestWithParam<BoundaryCase> {};
 // drenc's own header: the fixture spells the signature exactly across its end.
 TEST_P(HeaderBoundary, TheShortestStreamSpellsTheSignatureAcrossTheHeader) {
     const BoundaryCase& c = GetParam();
-    const std::string file = shortest_file(c.input);
+    const std::string file = shortest_file(signed_form, c.input);
     EXPECT_EQ(file.find("Lzs1", 1), c.spelt_at == 0 ? std::string::npos : c.spelt_at);
 }
 
 TEST_P(HeaderBoundary, DrencKeepsItOutAndDrextGivesBackTheInput) {
     const BoundaryCase& c = GetParam();
     const std::string input = as_text(c.input);
-    const std::string shortest = shortest_file(c.input);
+    const std::string shortest = shortest_file(signed_form, c.input);
     TempDir dir;
     dir.put("a", input);
     const RunResult run = run_program(program_path("drenc"), {"a"}, dir.path());

@@ -1,5 +1,6 @@
 #include "tests/support/case.hpp"
 #include "tests/support/os_text.hpp"
+#include "tests/support/version.hpp"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ const ProgramCase cases[] = {
      .status = 1,
      .after = {{"in", ramp}},
      .options = {.file_size_limit = 4}},
-    {.name = "version", .args = {"--version"}, .out = "gamedata-kit 1.0.0\n"},
+    {.name = "version", .args = {"--version"}, .out = version_line()},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Endelta, testing::ValuesIn(cases), case_name);

@@ -1,25 +1,13 @@
 #pragma once
 
-#include "lzss/encode_lzss.hpp"
+// What the suites of kitinfo share: the streams and their files, and data that compresses.
+#include "tests/support/bytes.hpp"
+#include "tests/support/stream_files.hpp"
 
-#include <cstdint>
+#include <cstddef>
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace kit::test {
-
-inline std::string le32(std::uint32_t value) {
-    std::string bytes;
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>(value >> shift & 0xFF));
-    return bytes;
-}
-
-inline std::string be32(std::uint32_t value) {
-    std::string bytes;
-    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>(value >> shift & 0xFF));
-    return bytes;
-}
 
 // Data that compresses: repeated words with a counter in them.
 inline std::string game_text(std::size_t size) {
@@ -27,34 +15,6 @@ inline std::string game_text(std::size_t size) {
     for (int line = 0; text.size() < size; ++line) text += "SPEAKER " + std::to_string(line % 7) + ": hello there\n";
     text.resize(size);
     return text;
-}
-
-inline std::string stream_of(std::string_view data, LzssAddressing addressing) {
-    const std::vector<std::uint8_t> input(data.begin(), data.end());
-    const std::vector<std::uint8_t> stream = encode_lzss(input, addressing);
-    return {stream.begin(), stream.end()};
-}
-
-// "Lzs1", the stated original size and the stream, as drext reads it.
-inline std::string signed_stream(std::string_view data, std::uint32_t stated_size) {
-    return "Lzs1" + be32(stated_size) + stream_of(data, LzssAddressing::Absolute);
-}
-inline std::string signed_stream(std::string_view data) {
-    return signed_stream(data, static_cast<std::uint32_t>(data.size()));
-}
-
-// The stated original size and the stream, as mlext reads it.
-inline std::string size_prefixed(std::string_view data, std::uint32_t stated_size) {
-    return le32(stated_size) + stream_of(data, LzssAddressing::Relative);
-}
-inline std::string size_prefixed(std::string_view data) {
-    return size_prefixed(data, static_cast<std::uint32_t>(data.size()));
-}
-
-// Zero bytes up to the next 2048-byte sector boundary.
-inline std::string sector_padded(std::string bytes) {
-    bytes.resize((bytes.size() + 2047) / 2048 * 2048, '\0');
-    return bytes;
 }
 
 }  // namespace kit::test

@@ -1,7 +1,8 @@
 #include "tests/kitinfo/fixtures.hpp"
-#include "tests/mlcut/table_archive.hpp"
 #include "tests/support/case.hpp"
 #include "tests/support/os_text.hpp"
+#include "tests/support/table_archive.hpp"
+#include "tests/support/version.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -205,7 +206,7 @@ const ProgramCase run_cases[] = {
                .before = {{"a", text}},
                .out = usage,
                .status = 2}),
-    unchanged({.name = "version", .args = {"--version"}, .out = "gamedata-kit 1.0.0\n"}),
+    unchanged({.name = "version", .args = {"--version"}, .out = version_line()}),
     unchanged({.name = "a_name_after_the_end_of_options",
                .args = {"--", "-a"},
                .before = {{"-a", prefixed}},

@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ProgramCase{.name = "no_folder", .args = {}, .out = usage, .status = 2},
                     ProgramCase{.name = "one_source_for_two_folders",
                                 .args = {"--from", "x", "a.d", "b.d"},
-                                .out = usage,
+                                .out = "--from: names the file of one DIR only\n",
                                 .status = 2},
                     ProgramCase{.name = "to_twice", .args = {"--to", "x", "--to", "y", "a.d"}, .out = usage,
                                 .status = 2},

@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ProgramCase{.name = "one_folder_for_two_files",
                                 .args = {"--into", "out", "a", "b"},
                                 .before = {{"a", "a"}, {"b", "b"}},
-                                .out = usage,
+                                .out = "--into: names the folder of one FILE only\n",
                                 .status = 2,
                                 .after = {{"a", "a"}, {"b", "b"}}},
                     ProgramCase{.name = "into_twice",

@@ -3,7 +3,7 @@
 #include "manifest/manifest_json.hpp"
 #include "stream_form/stream_test.hpp"
 #include "tests/kitinfo/fixtures.hpp"
-#include "tests/mlcut/table_archive.hpp"
+#include "tests/support/table_archive.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 #include "tests/support/case.hpp"
 #include "tests/support/links.hpp"
 #include "tests/support/os_text.hpp"
+#include "tests/support/program_texts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,6 @@
 
 namespace kit::test {
 namespace {
-
-const std::string header = "Size  Offset Name\n-------------------------\n";
-const std::string rule = "-------------------------\n";
 
 // Data full of near misses: every third byte is an 'L', so no "Lzs1" can form between them.
 std::string near_misses(std::size_t size) {
@@ -39,24 +37,22 @@ ProgramCase hundred_and_one_pieces() {
     for (int index = 0; index < 101; ++index) data += "Lzs1";
     test_case.before = {{"ALL_ZMD.DAT", data}};
     test_case.after = test_case.before;
-    test_case.out = header;
+    test_case.out = kvcut_header;
     for (int index = 0; index < 101; ++index) {
         char name[16];
         std::snprintf(name, sizeof name, "BGM%02d.ZMD", index);
         test_case.after[name] = "Lzs1";
         if (index >= 99) continue;
-        char line[32];
-        std::snprintf(line, sizeof line, "    4 0x%04x %s\n", 4 * index, name);
-        test_case.out += line;
+        test_case.out += kvcut_line(4, 4 * static_cast<std::size_t>(index), name);
     }
-    test_case.out += "    4 0x018c BGM99.ZMD\n    4 0x0190 BGM100.ZMD\n" + rule;
+    test_case.out += "    4 0x018c BGM99.ZMD\n    4 0x0190 BGM100.ZMD\n" + kvcut_rule;
     return test_case;
 }
 
 ProgramCase trailing(const std::string& tail) {
     return {.name = "trailing_" + tail + "_stays_in_the_last_piece",
             .before = {{"ALL_ZMD.DAT", "Lzs1-" + tail}},
-            .out = header + "    " + std::to_string(5 + tail.size()) + " 0x0000 BGM00.ZMD\n" + rule,
+            .out = kvcut_header + "    " + std::to_string(5 + tail.size()) + " 0x0000 BGM00.ZMD\n" + kvcut_rule,
             .after = {{"ALL_ZMD.DAT", "Lzs1-" + tail}, {"BGM00.ZMD", "Lzs1-" + tail}}};
 }
 
@@ -79,7 +75,7 @@ TEST_P(Kvcut, Runs) { check_case("kvcut", GetParam()); }
 const ProgramCase cases[] = {
     {.name = "worked_example",
      .before = {{"ALL_ZMD.DAT", example}},
-     .out = header + " 2032 0x0010 BGM00.ZMD\n 2048 0x0800 BGM01.ZMD\n  768 0x1000 BGM02.ZMD\n" + rule,
+     .out = kvcut_header + " 2032 0x0010 BGM00.ZMD\n 2048 0x0800 BGM01.ZMD\n  768 0x1000 BGM02.ZMD\n" + kvcut_rule,
      .after = {{"ALL_ZMD.DAT", example},
                {"BGM00.ZMD", example.substr(0x0010, 2032)},
                {"BGM01.ZMD", example.substr(0x0800, 2048)},
@@ -87,7 +83,7 @@ const ProgramCase cases[] = {
     {.name = "one_name_is_the_container_to_cut",
      .args = {"other.dat"},
      .before = {{"ALL_ZMD.DAT", "Lzs1abc"}, {"other.dat", "Lzs1xy"}},
-     .out = header + "    6 0x0000 BGM00.ZMD\n" + rule,
+     .out = kvcut_header + "    6 0x0000 BGM00.ZMD\n" + kvcut_rule,
      .after = {{"ALL_ZMD.DAT", "Lzs1abc"}, {"other.dat", "Lzs1xy"}, {"BGM00.ZMD", "Lzs1xy"}}},
     {.name = "missing_named_container",
      .args = {"gone.dat"},
@@ -98,7 +94,8 @@ const ProgramCase cases[] = {
     {.name = "container_that_is_one_of_its_pieces_is_not_written",
      .args = {"BGM01.ZMD"},
      .before = {{"BGM01.ZMD", three_pieces}},
-     .out = header + "   10 0x0000 BGM00.ZMD\n   20 0x000a BGM01.ZMD\ncatch Cannot open or create file 'BGM01.ZMD'\n",
+     .out = kvcut_header +
+            "   10 0x0000 BGM00.ZMD\n   20 0x000a BGM01.ZMD\ncatch Cannot open or create file 'BGM01.ZMD'\n",
      .after = {{"BGM01.ZMD", three_pieces}, {"BGM00.ZMD", three_pieces.substr(0, 10)}}},
     // A sole --help or --version is answered (see the standard options' tests); anything else is refused.
     usage_case("help_and_version", {"--help", "--version"}),
@@ -109,11 +106,11 @@ const ProgramCase cases[] = {
     usage_case("name_and_option", {"other.dat", "--help"}),
     {.name = "truncates_an_older_longer_piece",
      .before = {{"ALL_ZMD.DAT", "Lzs1abc"}, {"BGM00.ZMD", "an older and longer piece"}},
-     .out = header + "    7 0x0000 BGM00.ZMD\n" + rule,
+     .out = kvcut_header + "    7 0x0000 BGM00.ZMD\n" + kvcut_rule,
      .after = {{"ALL_ZMD.DAT", "Lzs1abc"}, {"BGM00.ZMD", "Lzs1abc"}}},
     {.name = "two_signatures_in_a_row",
      .before = {{"ALL_ZMD.DAT", "Lzs1Lzs1end"}},
-     .out = header + "    4 0x0000 BGM00.ZMD\n    7 0x0004 BGM01.ZMD\n" + rule,
+     .out = kvcut_header + "    4 0x0000 BGM00.ZMD\n    7 0x0004 BGM01.ZMD\n" + kvcut_rule,
      .after = {{"ALL_ZMD.DAT", "Lzs1Lzs1end"}, {"BGM00.ZMD", "Lzs1"}, {"BGM01.ZMD", "Lzs1end"}}},
     trailing("L"),
     trailing("Lz"),
@@ -121,17 +118,17 @@ const ProgramCase cases[] = {
     hundred_and_one_pieces(),
     {.name = "long_piece_beyond_0xFFFF",
      .before = {{"ALL_ZMD.DAT", with_signatures_at(0x10000 + 100004, {0x10000})}},
-     .out = header + "100004 0x10000 BGM00.ZMD\n" + rule,
+     .out = kvcut_header + "100004 0x10000 BGM00.ZMD\n" + kvcut_rule,
      .after = {{"ALL_ZMD.DAT", with_signatures_at(0x10000 + 100004, {0x10000})},
                {"BGM00.ZMD", with_signatures_at(0x10000 + 100004, {0x10000}).substr(0x10000)}}},
     // Without a signature there is no piece: an existing piece file stays as it is.
     {.name = "no_signature_writes_nothing",
      .before = {{"ALL_ZMD.DAT", near_misses(1000) + "Lzs"}, {"BGM00.ZMD", "old"}},
-     .out = header + rule,
+     .out = kvcut_header + kvcut_rule,
      .after = {{"ALL_ZMD.DAT", near_misses(1000) + "Lzs"}, {"BGM00.ZMD", "old"}}},
     {.name = "empty_file_writes_nothing",
      .before = {{"ALL_ZMD.DAT", ""}},
-     .out = header + rule,
+     .out = kvcut_header + kvcut_rule,
      .after = {{"ALL_ZMD.DAT", ""}}},
     {.name = "missing_file",
      .before = {{"BGM00.ZMD", "old"}},
@@ -144,12 +141,13 @@ const ProgramCase cases[] = {
     // The line of the piece is out before its file fails; the pieces before it stay, none after it is cut.
     {.name = "piece_file_that_cannot_be_created",
      .before = {{"ALL_ZMD.DAT", three_pieces}, {"BGM01.ZMD/", ""}},
-     .out = header + "   10 0x0000 BGM00.ZMD\n   20 0x000a BGM01.ZMD\ncatch Cannot open or create file 'BGM01.ZMD'\n",
+     .out = kvcut_header +
+            "   10 0x0000 BGM00.ZMD\n   20 0x000a BGM01.ZMD\ncatch Cannot open or create file 'BGM01.ZMD'\n",
      .after = {{"ALL_ZMD.DAT", three_pieces}, {"BGM00.ZMD", three_pieces.substr(0, 10)}, {"BGM01.ZMD/", ""}}},
     // A full disk after 16 bytes of a file: the piece keeps the bytes that reached it.
     {.name = "failed_write_keeps_what_was_written",
      .before = {{"ALL_ZMD.DAT", three_pieces}},
-     .out = header + "   10 0x0000 BGM00.ZMD\n   20 0x000a BGM01.ZMD\ncatch unable to write to stream\n",
+     .out = kvcut_header + "   10 0x0000 BGM00.ZMD\n   20 0x000a BGM01.ZMD\ncatch unable to write to stream\n",
      .after = {{"ALL_ZMD.DAT", three_pieces},
                {"BGM00.ZMD", three_pieces.substr(0, 10)},
                {"BGM01.ZMD", three_pieces.substr(10, 16)}},
@@ -182,8 +180,8 @@ TEST(KvcutProgram, NeverWritesAPieceOverTheContainerUnderAnyName) {
         make_link(kind, dir.path(), "BGM01.ZMD", "ALL_ZMD.DAT");
         const std::filesystem::path container = dir.path() / "ALL_ZMD.DAT";
         RunResult result = run_program(program_path("kvcut"), {}, dir.path());
-        EXPECT_EQ(result.out, header + "   10 0x0000 BGM00.ZMD\n   20 0x000a BGM01.ZMD\n"
-                                       "catch Cannot open or create file 'BGM01.ZMD'\n");
+        EXPECT_EQ(result.out, kvcut_header + "   10 0x0000 BGM00.ZMD\n   20 0x000a BGM01.ZMD\n"
+                                             "catch Cannot open or create file 'BGM01.ZMD'\n");
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(std::filesystem::symlink_status(container).type(), kind);
@@ -205,7 +203,7 @@ TEST(KvcutProgram, CutsTheLargestContainerToItsLastByte) {
     const std::string pieces = "Lzs1abcdLzs1efghi";
     put_sparse(container, largest, {}, pieces);
     RunResult result = run_program(program_path("kvcut"), {}, dir.path());
-    EXPECT_EQ(result.out, header + "    8 0xffffffee BGM00.ZMD\n    9 0xfffffff6 BGM01.ZMD\n" + rule);
+    EXPECT_EQ(result.out, kvcut_header + "    8 0xffffffee BGM00.ZMD\n    9 0xfffffff6 BGM01.ZMD\n" + kvcut_rule);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(entry_names(dir.path()), (std::vector<std::string>{"ALL_ZMD.DAT", "BGM00.ZMD", "BGM01.ZMD"}));

@@ -1,8 +1,10 @@
 #include "join/part_file.hpp"
 #include "tests/support/big_file.hpp"
+#include "tests/support/bytes.hpp"
 #include "tests/support/case.hpp"
 #include "tests/support/literal_stream.hpp"
 #include "tests/support/os_text.hpp"
+#include "tests/support/program_texts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +16,9 @@ namespace {
 
 // A piece as drenc could make it: "Lzs1", the original size big-endian, and a stream of literals.
 std::string piece(const std::string& text) {
-    std::string size;
-    for (int shift = 24; shift >= 0; shift -= 8) size += static_cast<char>(text.size() >> shift);
-    return "Lzs1" + size + literal_stream(text);
+    return "Lzs1" + be32(static_cast<std::uint32_t>(text.size())) + literal_stream(text);
 }
 
-std::string line(std::size_t length, std::size_t start, const char* name) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%5zu 0x%04zx %s\n", length, start, name);
-    return text;
-}
-
-const std::string header = "Size  Offset Name\n-------------------------\n";
-const std::string rule = "-------------------------\n";
 
 // The container kvcut cuts into A, B and C, behind a prefix of its own.
 const std::string prefix("HEAD\0\1Lz", 8);
@@ -34,8 +26,8 @@ const std::string a = piece("aaaa");
 const std::string b = piece("bb");
 const std::string c = piece("");
 const std::string container = prefix + a + b + c;
-const std::string listing =
-    header + line(13, 8, "BGM00.ZMD") + line(11, 0x15, "BGM01.ZMD") + line(8, 0x20, "BGM02.ZMD") + rule;
+const std::string listing = kvcut_header + kvcut_line(13, 8, "BGM00.ZMD") + kvcut_line(11, 0x15, "BGM01.ZMD") +
+                            kvcut_line(8, 0x20, "BGM02.ZMD") + kvcut_rule;
 const FileTree cut = {{"ALL_ZMD.DAT", container}, {"BGM00.ZMD", a}, {"BGM01.ZMD", b}, {"BGM02.ZMD", c}};
 
 const std::string usage = "usage: kvjoin [--new] [--pieces N] [--as-is PIECE]... [NAME]\n";
@@ -46,8 +38,8 @@ const std::string long_prefix(kit::block_size - 2, 'p');
 const std::string long_piece = piece(std::string(kit::block_size, 'x'));
 const std::string straddling = "Lzs1" + std::string(kit::block_size - 6, 'x') + "Lzs1" + "x";
 const std::string changed_b = piece("a longer piece");
-const std::string changed_listing =
-    header + line(13, 8, "BGM00.ZMD") + line(24, 0x15, "BGM01.ZMD") + line(8, 0x2d, "BGM02.ZMD") + rule;
+const std::string changed_listing = kvcut_header + kvcut_line(13, 8, "BGM00.ZMD") + kvcut_line(24, 0x15, "BGM01.ZMD") +
+                                    kvcut_line(8, 0x2d, "BGM02.ZMD") + kvcut_rule;
 // Pieces that no longer decode as they should: cut short between items (as an interrupted kvcut leaves one), and
 // one of the old piece's size whose header states more than its stream gives.
 const std::string truncated_b = piece("bbbbbbbbbbbb").substr(0, 17);
@@ -75,12 +67,13 @@ const ProgramCase cases[] = {
     {.name = "new_container_has_no_prefix",
      .args = {"--new"},
      .before = without(cut, "ALL_ZMD.DAT"),
-     .out = header + line(13, 0, "BGM00.ZMD") + line(11, 0xd, "BGM01.ZMD") + line(8, 0x18, "BGM02.ZMD") + rule,
+     .out = kvcut_header + kvcut_line(13, 0, "BGM00.ZMD") + kvcut_line(11, 0xd, "BGM01.ZMD") +
+            kvcut_line(8, 0x18, "BGM02.ZMD") + kvcut_rule,
      .after = with(cut, "ALL_ZMD.DAT", a + b + c)},
     {.name = "new_container_of_another_name",
      .args = {"--new", "NEW.DAT"},
      .before = {{"BGM00.ZMD", b}},
-     .out = header + line(11, 0, "BGM00.ZMD") + rule,
+     .out = kvcut_header + kvcut_line(11, 0, "BGM00.ZMD") + kvcut_rule,
      .after = {{"NEW.DAT", b}, {"BGM00.ZMD", b}}},
     {.name = "missing_container_is_not_made",
      .before = without(cut, "ALL_ZMD.DAT"),
@@ -108,7 +101,8 @@ const ProgramCase cases[] = {
     {.name = "truncated_piece_as_is",
      .args = {"--as-is", "BGM01.ZMD"},
      .before = with(cut, "BGM01.ZMD", truncated_b),
-     .out = header + line(13, 8, "BGM00.ZMD") + line(17, 0x15, "BGM01.ZMD") + line(8, 0x26, "BGM02.ZMD") + rule,
+     .out = kvcut_header + kvcut_line(13, 8, "BGM00.ZMD") + kvcut_line(17, 0x15, "BGM01.ZMD") +
+            kvcut_line(8, 0x26, "BGM02.ZMD") + kvcut_rule,
      .after = with(with(cut, "BGM01.ZMD", truncated_b), "ALL_ZMD.DAT", prefix + a + truncated_b + c)},
     {.name = "changed_piece_of_the_old_size",
      .before = with(cut, "BGM01.ZMD", same_size_b),
@@ -118,8 +112,8 @@ const ProgramCase cases[] = {
      .after = with(cut, "BGM01.ZMD", same_size_b)},
     {.name = "long_unchanged_piece_is_not_tested",
      .before = long_cut,
-     .out = header + line(long_plain.size(), 8, "BGM00.ZMD") +
-            line(long_clean.size(), 8 + long_plain.size(), "BGM01.ZMD") + rule,
+     .out = kvcut_header + kvcut_line(long_plain.size(), 8, "BGM00.ZMD") +
+            kvcut_line(long_clean.size(), 8 + long_plain.size(), "BGM01.ZMD") + kvcut_rule,
      .after = long_cut},
     {.name = "long_piece_changed_in_its_last_block",
      .before = with(long_cut, "BGM01.ZMD", long_spoilt),
@@ -137,28 +131,28 @@ const ProgramCase cases[] = {
     // Only a changed piece is tested: one that was never a stream goes back as it was.
     {.name = "unchanged_pieces_are_not_tested",
      .before = {{"ALL_ZMD.DAT", plain_container}, {"BGM00.ZMD", "Lzs1aaaa"}, {"BGM01.ZMD", changed_b}},
-     .out = header + line(8, 8, "BGM00.ZMD") + line(24, 0x10, "BGM01.ZMD") + rule,
+     .out = kvcut_header + kvcut_line(8, 8, "BGM00.ZMD") + kvcut_line(24, 0x10, "BGM01.ZMD") + kvcut_rule,
      .after = {{"ALL_ZMD.DAT", prefix + "Lzs1aaaa" + changed_b}, {"BGM00.ZMD", "Lzs1aaaa"}, {"BGM01.ZMD", changed_b}}},
     {.name = "container_of_another_name",
      .args = {"OTHER.DAT"},
      .before = {{"OTHER.DAT", "old" + a}, {"BGM00.ZMD", b}},
-     .out = header + line(11, 3, "BGM00.ZMD") + rule,
+     .out = kvcut_header + kvcut_line(11, 3, "BGM00.ZMD") + kvcut_rule,
      .after = {{"OTHER.DAT", "old" + b}, {"BGM00.ZMD", b}}},
     {.name = "container_without_signature_is_all_prefix",
      .args = {"--pieces", "1"},
      .before = {{"ALL_ZMD.DAT", "no signature"}, {"BGM00.ZMD", a}},
-     .out = header + line(13, 0xc, "BGM00.ZMD") + rule,
+     .out = kvcut_header + kvcut_line(13, 0xc, "BGM00.ZMD") + kvcut_rule,
      .after = {{"ALL_ZMD.DAT", "no signature" + a}, {"BGM00.ZMD", a}}},
     {.name = "pieces_option_takes_another_number",
      .args = {"--pieces", "4"},
      .before = with(cut, "BGM03.ZMD", a),
-     .out = header + line(13, 8, "BGM00.ZMD") + line(11, 0x15, "BGM01.ZMD") + line(8, 0x20, "BGM02.ZMD") +
-            line(13, 0x28, "BGM03.ZMD") + rule,
+     .out = kvcut_header + kvcut_line(13, 8, "BGM00.ZMD") + kvcut_line(11, 0x15, "BGM01.ZMD") +
+            kvcut_line(8, 0x20, "BGM02.ZMD") + kvcut_line(13, 0x28, "BGM03.ZMD") + kvcut_rule,
      .after = with(with(cut, "BGM03.ZMD", a), "ALL_ZMD.DAT", container + a)},
     {.name = "long_prefix_and_piece",
      .before = {{"ALL_ZMD.DAT", long_prefix + a + b}, {"BGM00.ZMD", long_piece}, {"BGM01.ZMD", b}},
-     .out = header + line(long_piece.size(), 0x3fffe, "BGM00.ZMD") +
-            line(11, 0x3fffe + long_piece.size(), "BGM01.ZMD") + rule,
+     .out = kvcut_header + kvcut_line(long_piece.size(), 0x3fffe, "BGM00.ZMD") +
+            kvcut_line(11, 0x3fffe + long_piece.size(), "BGM01.ZMD") + kvcut_rule,
      .after = {{"ALL_ZMD.DAT", long_prefix + long_piece + b}, {"BGM00.ZMD", long_piece}, {"BGM01.ZMD", b}}},
     {.name = "second_signature_across_blocks",
      .before = with(cut, "BGM01.ZMD", straddling),

@@ -1,6 +1,7 @@
 #include "lzss/decode_lzss.hpp"
 #include "lzss/memory_stream.hpp"
 #include "tests/lzss/reference_decoder.hpp"
+#include "tests/support/literal_stream.hpp"
 
 #include <gtest/gtest.h>
 
@@ -50,21 +51,14 @@ TEST_P(DecodeCases, ProduceExactlyTheseBytes) {
     EXPECT_EQ(decode(c.stream, c.original_size, c.addressing, 1), c.expected);
 }
 
-// Writes 0..n-1 as literals, one flag byte for every eight.
-Bytes literals(std::size_t n) {
-    Bytes stream;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i % 8 == 0) stream.push_back(0xFF);
-        stream.push_back(static_cast<std::uint8_t>(i));
-    }
-    return stream;
-}
-
 Bytes counting(std::size_t n) {
     Bytes bytes;
     for (std::size_t i = 0; i < n; ++i) bytes.push_back(static_cast<std::uint8_t>(i));
     return bytes;
 }
+
+// Writes 0..n-1 as literals, one flag byte for every eight.
+Bytes literals(std::size_t n) { return test::literal_stream(counting(n)); }
 
 INSTANTIATE_TEST_SUITE_P(
     Lzss, DecodeCases,
@@ -211,11 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
 Bytes with_reference(std::size_t before, int slot, std::uint8_t b0, std::uint8_t b1) {
     std::mt19937 random(static_cast<unsigned>(before));
     auto literal = [&] { return static_cast<std::uint8_t>(random()); };
-    Bytes stream;
-    for (std::size_t i = 0; i < before; ++i) {
-        if (i % 8 == 0) stream.push_back(0xFF);
-        stream.push_back(literal());
-    }
+    Bytes prefix(before);
+    for (std::uint8_t& byte : prefix) byte = literal();
+    Bytes stream = test::literal_stream(prefix);
     // The groups of the prefix are filled up with literals, so that the reference's group starts a group.
     for (std::size_t i = before; i % 8 != 0; ++i) stream.push_back(literal());
     stream.push_back(static_cast<std::uint8_t>(~(1u << slot)));

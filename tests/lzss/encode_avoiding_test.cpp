@@ -2,6 +2,7 @@
 #include "lzss/match_finder.hpp"
 #include "lzss/reference_field.hpp"
 #include "tests/lzss/test_inputs.hpp"
+#include "tests/support/bytes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -174,8 +175,8 @@ TEST_P(Provoked, TheShortestStreamHoldsTheSignatureAndTheAvoidingOneDoesNot) {
 
 // The original size big-endian, as the signed form's header ends.
 Bytes size_field(std::size_t size) {
-    return {static_cast<std::uint8_t>(size >> 24), static_cast<std::uint8_t>(size >> 16),
-            static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(size)};
+    const std::string field = be32(static_cast<std::uint32_t>(size));
+    return {field.begin(), field.end()};
 }
 
 const Bytes header_lz = header_ends_in_lz();

@@ -1,8 +1,8 @@
-#include "tests/mlcut/table_archive.hpp"
 #include "tests/support/big_file.hpp"
 #include "tests/support/case.hpp"
 #include "tests/support/links.hpp"
 #include "tests/support/os_text.hpp"
+#include "tests/support/table_archive.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
 #include "join/part_file.hpp"
-#include "tests/mlcut/table_archive.hpp"
 #include "tests/support/big_file.hpp"
+#include "tests/support/bytes.hpp"
 #include "tests/support/case.hpp"
 #include "tests/support/links.hpp"
 #include "tests/support/literal_stream.hpp"
 #include "tests/support/os_text.hpp"
+#include "tests/support/table_archive.hpp"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +38,7 @@ const std::string usage =
 
 // `text` as a size-prefixed stream, as mlenc could make it.
 std::string stream(const std::string& text) {
-    std::string size;
-    for (int shift = 0; shift < 32; shift += 8) size += static_cast<char>(text.size() >> shift);
-    return size + literal_stream(text);
+    return le32(static_cast<std::uint32_t>(text.size())) + literal_stream(text);
 }
 
 // An archive of a member that is a clean stream, and of one that is plain data.
@@ -255,11 +254,11 @@ const ProgramCase cases[] = {
                    scene_archive.substr(0, scene_archive.size() - 7) + "CREDITS")},
     {.name = "container_of_pieces_is_not_a_table_archive",
      .args = {"ALL_ZMD.DAT"},
-     .before = {{"ALL_ZMD.DAT", "Lzs1" + std::string("\0\0\0\x05\xFFhello", 10)}},
+     .before = {{"ALL_ZMD.DAT", "Lzs1" + be32(5) + literal_stream("hello")}},
      .out = "ALL_ZMD.DAT: is not a table archive: its first bytes name no members mlcut writes (a container of "
             "\"Lzs1\" pieces is rebuilt by kvjoin)\n",
      .status = 1,
-     .after = {{"ALL_ZMD.DAT", "Lzs1" + std::string("\0\0\0\x05\xFFhello", 10)}}},
+     .after = {{"ALL_ZMD.DAT", "Lzs1" + be32(5) + literal_stream("hello")}}},
     {.name = "header_and_stream_bytes_are_not_a_table_archive",
      .args = {"ALL_ZMD.DAT"},
      .before = {{"ALL_ZMD.DAT", entry("ZMD BANK", 3) + entry("\xF0:\xFD", 1) + terminator(2)}},

@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 
 namespace kit::test {
@@ -72,47 +75,7 @@ const std::string summed = bytes({0x10, 0x11, 0x12, 0x13});
 // Large enough to be read in parts at once, one of which fails or ends early.
 const std::string large_delta = sample_text(20 << 20);
 
-const ReliabilityCase replacement_cases[] = {
-    {"undelta",
-     {.name = "read_of_a_part_fails",
-      .args = {"in"},
-      .before = {{"in", large_delta}},
-      .out = undelta_no_file + "in\n",
-      .status = 1,
-      .after = {{"in", large_delta}},
-      .options = {.environment = fault("read", "in", "fail", 1)}}},
-    {"undelta",
-     {.name = "read_of_a_part_ends_early",
-      .args = {"in"},
-      .before = {{"in", large_delta}},
-      .out = undelta_no_file + "in\n",
-      .status = 1,
-      .after = {{"in", large_delta}},
-      .options = {.environment = fault("read", "in", "eof", 1)}}},
-    {"undelta",
-     {.name = "replacement_close_fails",
-      .args = {"in"},
-      .before = {{"in", delta}},
-      .out = undelta_cannot_write + "in\n",
-      .status = 1,
-      .after = {{"in", delta}},
-      .options = {.environment = fault("close", ".kit-")}}},
-    {"undelta",
-     {.name = "replacement_sync_fails",
-      .args = {"in"},
-      .before = {{"in", delta}},
-      .out = undelta_cannot_write + "in\n",
-      .status = 1,
-      .after = {{"in", delta}},
-      .options = {.environment = fault("fsync", ".kit-")}}},
-    {"undelta",
-     {.name = "replacement_rename_fails",
-      .args = {"in"},
-      .before = {{"in", delta}},
-      .out = undelta_cannot_write + "in\n",
-      .status = 1,
-      .after = {{"in", delta}},
-      .options = {.environment = fault("rename", ".kit-")}}},
+const ReliabilityCase other_replacement_cases[] = {
     {"undelta",
      {.name = "killed_before_the_rename",
       .args = {"in"},
@@ -136,6 +99,34 @@ const ReliabilityCase replacement_cases[] = {
       .after = {{"one.arc", table_archive({{"a.bin", 32}}, 37, "hello")}, {"a.bin", "hello"}},
       .options = {.environment = fault("close", "a.bin")}}},
 };
+
+// Rows that differ in one setting: a part of the read in parts at once that fails or ends early, and each step of
+// putting the replacement in place failing.
+std::vector<ReliabilityCase> replacement_cases() {
+    std::vector<ReliabilityCase> cases;
+    for (const auto& [ending, action] : {std::pair{"fails", "fail"}, {"ends_early", "eof"}}) {
+        cases.push_back({"undelta",
+                         {.name = std::string("read_of_a_part_") + ending,
+                          .args = {"in"},
+                          .before = {{"in", large_delta}},
+                          .out = undelta_no_file + "in\n",
+                          .status = 1,
+                          .after = {{"in", large_delta}},
+                          .options = {.environment = fault("read", "in", action, 1)}}});
+    }
+    for (const auto& [step, call] : {std::pair{"close", "close"}, {"sync", "fsync"}, {"rename", "rename"}}) {
+        cases.push_back({"undelta",
+                         {.name = std::string("replacement_") + step + "_fails",
+                          .args = {"in"},
+                          .before = {{"in", delta}},
+                          .out = undelta_cannot_write + "in\n",
+                          .status = 1,
+                          .after = {{"in", delta}},
+                          .options = {.environment = fault(call, ".kit-")}}});
+    }
+    cases.insert(cases.end(), std::begin(other_replacement_cases), std::end(other_replacement_cases));
+    return cases;
+}
 
 // The joiners stream each part into the result: a part that fails half way, past its first block, leaves the target
 // as it was and nothing beside it, a new target included.
@@ -219,7 +210,7 @@ TEST_P(FaultInjection, LosesNoData) { check_case(GetParam().program, GetParam().
 
 INSTANTIATE_TEST_SUITE_P(Decompressors, FaultInjection, testing::ValuesIn(decompressor_cases()),
                          reliability_case_name);
-INSTANTIATE_TEST_SUITE_P(Replacements, FaultInjection, testing::ValuesIn(replacement_cases), reliability_case_name);
+INSTANTIATE_TEST_SUITE_P(Replacements, FaultInjection, testing::ValuesIn(replacement_cases()), reliability_case_name);
 INSTANTIATE_TEST_SUITE_P(Killed, FaultInjection, testing::ValuesIn(killed_cases()), reliability_case_name);
 INSTANTIATE_TEST_SUITE_P(Joiners, FaultInjection, testing::ValuesIn(join_cases), reliability_case_name);
 

@@ -2,10 +2,10 @@
 
 // What the tests of files changed under a run and of runs on one file share: the fault shim's settings for a
 // change, and what the replacing programs make of a file.
-#include "lzss/encode_optimal.hpp"
-#include "lzss/memory_stream.hpp"
 #include "stream_form/stream_form.hpp"
 #include "tests/reliability/fixtures.hpp"
+#include "tests/support/literal_stream.hpp"
+#include "tests/support/shortest_file.hpp"
 
 #include <string>
 #include <vector>
@@ -22,19 +22,9 @@ inline std::vector<std::string> change(const std::string& call, const std::strin
             "KIT_CHANGE_SOURCE=other",         "KIT_CHANGE_AFTER=" + std::to_string(after)};
 }
 
-// What mlenc or drenc makes of `bytes`: the header, then the shortest stream.
-inline std::string encoded(const StreamForm& form, const std::string& bytes) {
-    const std::vector<std::uint8_t> input(bytes.begin(), bytes.end());
-    MemorySink sink;
-    EXPECT_FALSE(encode_lzss_optimal(input, form.addressing, sink));
-    const StreamHeader header = make_header(form, static_cast<std::uint32_t>(input.size()));
-    return std::string(header.span().begin(), header.span().end()) +
-           std::string(sink.bytes().begin(), sink.bytes().end());
-}
-
 // The line mlenc or drenc prints for the file x that holds `bytes`.
 inline std::string encoder_report(const StreamForm& form, const std::string& bytes) {
-    return "x: " + std::to_string(bytes.size()) + " -> " + std::to_string(encoded(form, bytes).size()) + "\n";
+    return "x: " + std::to_string(bytes.size()) + " -> " + std::to_string(shortest_file(form, bytes).size()) + "\n";
 }
 
 // What endelta makes of `bytes`, which undelta turns back into them.
@@ -47,7 +37,7 @@ inline std::string delta_coded(std::string bytes) {
 // BGM00.ZMD as the container holds it, BGM01.ZMD changed: a clean stream, as a changed piece must be.
 inline const FileTree kvjoin_files = {{"ALL_ZMD.DAT", "Lzs1aaaLzs1old"},
                                       {"BGM00.ZMD", "Lzs1aaa"},
-                                      {"BGM01.ZMD", std::string("Lzs1\0\0\0\x01\xFF" "b", 10)}};
+                                      {"BGM01.ZMD", "Lzs1" + be32(1) + literal_stream("b")}};
 inline const FileTree mljoin_files = {
     {"arc", table_archive({{"A", 0x30}, {"B.BIN", 0x33}}, 0x37, "abcdefg")}, {"A", "abc"}, {"B.BIN", "defg"}};
 

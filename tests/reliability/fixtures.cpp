@@ -1,18 +1,9 @@
 #include "tests/reliability/fixtures.hpp"
 
-#include "lzss/encode_lzss.hpp"
 #include "tests/support/literal_stream.hpp"
+#include "tests/support/stream_files.hpp"
 
 namespace kit::test {
-namespace {
-
-std::string encode(std::string_view content, LzssAddressing addressing) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(content.data());
-    const std::vector<std::uint8_t> stream = encode_lzss({bytes, content.size()}, addressing);
-    return {stream.begin(), stream.end()};
-}
-
-}  // namespace
 
 std::string reliability_case_name(const testing::TestParamInfo<ReliabilityCase>& info) {
     return info.param.program + "_" + info.param.run.name;
@@ -23,7 +14,7 @@ void PrintTo(const ReliabilityCase& test_case, std::ostream* stream) {
 }
 
 std::string stream_of(std::string_view content, LzssAddressing addressing, Coding coding) {
-    return coding == Coding::encoded ? encode(content, addressing) : literal_stream(std::string(content));
+    return coding == Coding::encoded ? encoded(content, addressing) : literal_stream(content);
 }
 
 std::string mlext_input(std::string_view content, Coding coding) {

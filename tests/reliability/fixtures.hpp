@@ -1,7 +1,10 @@
 #pragma once
 
+#include "tests/support/bytes.hpp"
 #include "tests/support/case.hpp"
+#include "tests/support/decompress_texts.hpp"
 #include "tests/support/program_texts.hpp"
+#include "tests/support/table_archive.hpp"
 
 #include <cstdint>
 #include <ostream>

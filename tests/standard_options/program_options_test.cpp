@@ -1,9 +1,9 @@
-#include "tests/mlcut/table_archive.hpp"
 #include "tests/support/case.hpp"
 #include "tests/support/literal_stream.hpp"
 #include "tests/support/os_text.hpp"
 #include "tests/support/program_texts.hpp"
 #include "tests/support/programs.hpp"
+#include "tests/support/table_archive.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,10 @@
-#include "stream_file/decompress_command.hpp"
-#include "tests/mlcut/table_archive.hpp"
+#include "tests/support/bytes.hpp"
 #include "tests/support/case.hpp"
+#include "tests/support/decompress_texts.hpp"
+#include "tests/support/literal_stream.hpp"
 #include "tests/support/programs.hpp"
+#include "tests/support/table_archive.hpp"
+#include "tests/support/version.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +14,8 @@
 namespace kit::test {
 namespace {
 
-const std::string version = "gamedata-kit 1.0.0\n";
-
 std::string member_archive() { return entry("MEMBER", 0x20) + terminator(0x22) + "ok"; }
-const std::string drext_stream = "Lzs1" + bytes({0x00, 0x00, 0x00, 0x02, 0xFF, 'a', 'b'});
+const std::string drext_stream = "Lzs1" + be32(2) + literal_stream("ab");
 const std::string delta = bytes({0x01, 0x01});
 
 struct OptionCase {
@@ -32,7 +33,7 @@ std::vector<OptionCase> answered() {
     for (const KitProgram& program : kit_programs()) {
         const std::string& input = program.before.at(program.input);
         const FileTree files = with(with(program.before, "--help", input), "--version", input);
-        for (const auto& [option, out] : {std::pair{"help", program.help}, std::pair{"version", version}}) {
+        for (const auto& [option, out] : {std::pair{"help", program.help}, std::pair{"version", version_line()}}) {
             cases.push_back({program.name, {.name = program.name + "_" + option,
                                             .args = {std::string("--") + option},
                                             .before = files,
@@ -69,15 +70,14 @@ const OptionCase file_names[] = {
      {.name = "drext_takes_a_near_option_as_a_usage_error",
       .args = {"-help"},
       .before = {{"-help", drext_stream}},
-      .out = std::string("Korvanth decompress tool (") + build_date() + ") - gamedata kit\nusage: drext <filename>\n",
+      .out = drext_banner + "usage: drext <filename>\n",
       .status = -1,
       .after = {{"-help", drext_stream}}}},
     {"drext",
      {.name = "drext_reaches_a_file_named_like_an_option_by_its_path",
       .args = {"./-help"},
       .before = {{"-help", drext_stream}},
-      .out = std::string("Korvanth decompress tool (") + build_date() +
-             ") - gamedata kit\nfilename: ./-help\ncompress size: 3(0x0003)\noriginal size: 2(0x0002)\n\ncomplete.\n",
+      .out = drext_banner + "filename: ./-help\ncompress size: 3(0x0003)\noriginal size: 2(0x0002)\n\ncomplete.\n",
       .after = {{"-help", "ab"}}}},
 };
 

@@ -1,37 +1,27 @@
 #pragma once
 
 #include "tests/support/case.hpp"
+#include "tests/support/printed.hpp"
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace kit::test {
-
-// Numbers as the kit's formats hold them.
-std::string le32(std::uint32_t value);
-std::string be32(std::uint32_t value);
-
-// What mlext or drext prints for `name`, up to and including the original size.
-std::string decompress_report(std::string_view program, std::string_view name, std::size_t compressed,
-                              std::uint32_t original);
-std::string decompress_banner(std::string_view program);
-inline const std::string complete = "\ncomplete.\n";
 
 // kvcut's listing: its header, one line for a piece, its closing rule.
 inline const std::string kvcut_header = "Size  Offset Name\n-------------------------\n";
 inline const std::string kvcut_rule = "-------------------------\n";
-std::string kvcut_line(std::size_t length, std::size_t start, std::string_view name);
+inline std::string kvcut_line(std::size_t length, std::size_t start, std::string_view name) {
+    return printed("%5zu 0x%04zx %.*s\n", length, start, static_cast<int>(name.size()), name.data());
+}
 
-// A table archive: `names` with the start offsets of their members, then the terminator's (the end of the last
-// member), then `data`.
-std::string table_archive(std::initializer_list<std::pair<std::string_view, std::uint32_t>> entries,
-                          std::uint32_t end, std::string_view data);
 // mlcut's two lines (and the empty one) for the member whose entry is `index`.
-std::string mlcut_member(std::size_t index, std::uint32_t start, std::uint32_t end, std::string_view name);
+inline std::string mlcut_member(std::size_t index, std::uint32_t start, std::uint32_t end, std::string_view name) {
+    return printed("sizeofs: %04zx fofs: %04x nofs: %04x fsize: %04x\n", 16 * index + 12, start, end, end - start) +
+           "name : " + std::string(name) + "\n\n";
+}
 
 // undelta's reports in Shift_JIS, up to the name: the input cannot be opened, no memory for it, the output
 // cannot be written.

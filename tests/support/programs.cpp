@@ -1,8 +1,11 @@
 #include "tests/support/programs.hpp"
 
 #include "manifest/manifest_json.hpp"
+#include "tests/support/bytes.hpp"
+#include "tests/support/decompress_texts.hpp"
 #include "tests/support/os_text.hpp"
 #include "tests/support/program_texts.hpp"
+#include "tests/support/table_archive.hpp"
 
 #include <algorithm>
 #include <utility>

@@ -1,6 +1,9 @@
-#include "stream_file/decompress_command.hpp"
-#include "tests/mlcut/table_archive.hpp"
+#include "tests/support/bytes.hpp"
 #include "tests/support/case.hpp"
+#include "tests/support/decompress_texts.hpp"
+#include "tests/support/literal_stream.hpp"
+#include "tests/support/program_texts.hpp"
+#include "tests/support/table_archive.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +22,7 @@ std::string one_member(const std::string& name, const std::string& bytes) {
     return entry(name, 0x20) + terminator(0x20 + static_cast<std::uint32_t>(bytes.size())) + bytes;
 }
 std::string listing(const std::string& name, std::size_t size) {
-    char line[64];
-    std::snprintf(line, sizeof line, "sizeofs: 000c fofs: 0020 nofs: %04zx fsize: %04zx\n", 0x20 + size, size);
-    return line + ("name : " + name + "\n\n");
+    return mlcut_member(0, 0x20, 0x20 + static_cast<std::uint32_t>(size), name);
 }
 
 // U+D800 and U+DC00 with nothing to pair with: not valid UTF-16, as Windows may hand them to a program.
@@ -31,9 +32,8 @@ const std::string note = "\xE2\x99\xAA";            // U+266A
 const std::string music = "\xF0\x9F\x8E\xB5";       // U+1F3B5, beyond the BMP: a surrogate pair in UTF-16
 const std::string song = "\xE6\x9B\xB2" "01.bin";   // U+66F2
 
-const std::string mlext_banner = std::string("Miralune decompress tool (") + build_date() + ") - gamedata kit\n";
 // Eight literals behind a size of 8.
-const std::string packed = std::string("\x08\0\0\0\xFF", 5) + "Windows!";
+const std::string packed = le32(8) + literal_stream("Windows!");
 
 class MlcutNames : public testing::TestWithParam<ProgramCase> {};
 TEST_P(MlcutNames, Runs) { check_case("mlcut", GetParam()); }

@@ -1,0 +1,51 @@
+#include "util/program_entry.hpp"
+
+#include "util/console.hpp"
+#include "util/program_start.hpp"
+
+#include <string>
+#include <vector>
+
+namespace kit {
+namespace {
+
+void print_usage(const Program& program) {
+    print(program.usage);
+    print("\n");
+}
+
+// Only the option alone is one: with anything else it is the program's usage error, which a file so named
+// reaches after "--" or by its path.
+std::optional<int> answer_help_or_version(std::span<const std::string> args, const Program& program) {
+    if (args.size() != 2) return std::nullopt;
+    if (args[1] == "--help") {
+        print_usage(program);
+        print(program.help);
+        return 0;
+    }
+    if (args[1] == "--version") {
+        print(KIT_NAME_AND_VERSION "\n");
+        return 0;
+    }
+    return std::nullopt;
+}
+
+int answer(std::span<const std::string> args, const Program& program, const Command& command) {
+    if (std::optional<int> answered = answer_help_or_version(args, program)) return *answered;
+    std::optional<Arguments> arguments = split_arguments(args, command.syntax);
+    if (arguments) return command.run(std::move(*arguments));
+    if (command.usage_error) return command.usage_error();
+    print_usage(program);
+    return command.usage_status;
+}
+
+}  // namespace
+
+int run_program(int argc, char** argv, const Program& program, const Command& command) {
+    const std::vector<std::string> args = start_program(argc, argv);
+    const int status = answer(args, program, command);
+    if (command.lost_report_status) return close_console() ? status : *command.lost_report_status;
+    return finish_console(status);
+}
+
+}  // namespace kit
