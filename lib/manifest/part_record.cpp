@@ -73,16 +73,16 @@ std::error_code record_part(const SourcePart& part, std::span<const std::uint8_t
 
 std::variant<Manifest, Refusal> manifest_in_memory(const std::string& name, std::span<const std::uint8_t> bytes,
                                                    std::string source_name, const Manifest* known) {
-    std::variant<SourceParts, Refusal> parts = source_parts(name, describe(bytes), bytes, source_name);
-    if (auto* refusal = std::get_if<Refusal>(&parts)) return std::move(*refusal);
-    const SourceParts& source = std::get<SourceParts>(parts);
+    std::variant<SourceParts, Refusal> layout = source_layout(name, bytes, source_name);
+    if (auto* refusal = std::get_if<Refusal>(&layout)) return std::move(*refusal);
+    SourceParts& source = std::get<SourceParts>(layout);
     Manifest manifest{.kit = {}, .source_name = std::move(source_name), .source = {bytes.size(), checksum_of(bytes)},
                       .form = source.form, .parts = {}};
-    for (const SourcePart& part : source.parts) {
+    for (SourcePart& part : source.parts) {
         const std::size_t index = manifest.parts.size();
         if (known && index < known->parts.size()) {
             const ManifestPart& before = known->parts[index];
-            if (before.form == part.form && before.length == part.length &&
+            if (before.length == part.length &&
                 before.stored_checksum == checksum_of(bytes.subspan(part.offset, part.length))) {
                 ManifestPart same = before;
                 same.name = part.name;
@@ -92,6 +92,7 @@ std::variant<Manifest, Refusal> manifest_in_memory(const std::string& name, std:
                 continue;
             }
         }
+        identify_part(source.form, bytes, part);
         ManifestPart record;
         DiscardSink nowhere;
         if (record_part(part, bytes, nowhere, record)) {

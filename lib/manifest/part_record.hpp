@@ -20,8 +20,8 @@ namespace kit {
 
 // The manifest kitunpack writes of the source `bytes`, named `source_name`, its part files named as the parts are,
 // or why it has none, a refusal about `name`: what a repack checks its result against, unpacking it again in
-// memory. A part whose stored bytes have the checksum that `known`'s part of its place records, in the same form,
-// takes its decoded facts from there: the same bytes decode to the same file, and only the parts that changed are
+// memory. A part whose stored bytes have the checksum that `known`'s part of its place records takes its form and
+// decoded facts from there: the same bytes are the same part, and only the parts that changed are tested and
 // decoded again.
 [[nodiscard]] std::variant<Manifest, Refusal> manifest_in_memory(const std::string& name,
                                                                  std::span<const std::uint8_t> bytes,

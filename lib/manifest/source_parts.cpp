@@ -1,26 +1,13 @@
 #include "manifest/source_parts.hpp"
 
 #include "archive/table_layout.hpp"
+#include "container/listing.hpp"
+#include "container/split.hpp"
 
 namespace kit {
 namespace {
 
-// A part that holds a clean stream is written decoded; any other part, a member that is itself a container or an
-// archive included (one level deep), as its bytes.
-SourcePart member_part(const MemberReport& member) {
-    SourcePart part{std::string(member.name), PartForm::raw, member.start, member.size, {}};
-    const Description& inner = member.description;
-    if (inner.signed_stream && inner.signed_stream->verdict == Verdict::clean) {
-        part.form = PartForm::signed_stream;
-        part.test = *inner.signed_stream;
-    } else if (inner.size_prefixed) {
-        part.form = PartForm::size_prefixed_stream;
-        part.test = *inner.size_prefixed;
-    }
-    return part;
-}
-
-std::variant<SourceParts, Refusal> archive_parts(const std::string& name, const ArchiveReport& archive) {
+std::variant<SourceParts, Refusal> archive_layout(const std::string& name, const ArchiveReport& archive) {
     // Each member ends where the next begins, so they lie one after another; only one inside the table could not
     // be put back, since mljoin's rebuild keeps the table whole and the members after it.
     const std::size_t table_end = (archive.members.size() + 1) * table_entry_size;
@@ -29,16 +16,18 @@ std::variant<SourceParts, Refusal> archive_parts(const std::string& name, const 
                              "rebuild; nothing was unpacked"};
     }
     SourceParts parts{SourceForm::table_archive, {}};
-    for (const MemberReport& member : archive.members) parts.parts.push_back(member_part(member));
+    for (const MemberReport& member : archive.members) {
+        parts.parts.push_back({std::string(member.name), PartForm::raw, member.start, member.size, {}, false});
+    }
     return parts;
 }
 
-SourceParts container_parts(const ContainerReport& container) {
+// The pieces as kvcut cuts them.
+SourceParts container_layout(std::span<const std::uint8_t> bytes) {
     SourceParts parts{SourceForm::container, {}};
-    for (const PieceReport& piece : container.pieces) {
-        const bool clean = piece.test.verdict == Verdict::clean;
-        parts.parts.push_back({piece.name, clean ? PartForm::signed_stream : PartForm::raw, piece.piece.start,
-                               piece.piece.length, piece.test});
+    for (std::optional<Piece> piece = find_piece(bytes, 0); piece; piece = find_piece(bytes, piece->end())) {
+        const auto index = static_cast<unsigned>(parts.parts.size());
+        parts.parts.push_back({piece_name(index), PartForm::raw, piece->start, piece->length, {}, false});
     }
     return parts;
 }
@@ -51,27 +40,60 @@ std::variant<SourceParts, Refusal> stream_file(const std::string& name, SourceFo
                                  "), so it cannot be decoded exactly; nothing was unpacked"};
     }
     SourceParts parts{form, {}};
-    parts.parts.push_back({std::string(stream_name), part_form, 0, static_cast<std::uint32_t>(bytes.size()), test});
+    parts.parts.push_back(
+        {std::string(stream_name), part_form, 0, static_cast<std::uint32_t>(bytes.size()), test, true});
     return parts;
 }
 
 }  // namespace
 
-std::variant<SourceParts, Refusal> source_parts(const std::string& name, const Description& description,
-                                                std::span<const std::uint8_t> bytes, std::string_view stream_name) {
-    if (description.archive) return archive_parts(name, *description.archive);
+std::variant<SourceParts, Refusal> source_layout(const std::string& name, std::span<const std::uint8_t> bytes,
+                                                 std::string_view stream_name) {
+    // One level deep, and without the streams of the pieces and members tested: identify_part tests each.
+    const Description description = describe(bytes, Depth::member);
+    if (description.archive) return archive_layout(name, *description.archive);
     // A file that is one piece from its first byte to its last is that piece's stream itself.
     if (description.signed_stream) {
         return stream_file(name, SourceForm::signed_stream, PartForm::signed_stream, *description.signed_stream,
                            bytes, stream_name);
     }
-    if (description.container) return container_parts(*description.container);
+    if (description.container) return container_layout(bytes);
     if (description.size_prefixed) {
         return stream_file(name, SourceForm::size_prefixed_stream, PartForm::size_prefixed_stream,
                            *description.size_prefixed, bytes, stream_name);
     }
     return Refusal{name, "is no container, table archive or stream that the kit knows (see kitinfo); nothing was "
                          "unpacked"};
+}
+
+void identify_part(SourceForm form, std::span<const std::uint8_t> source, SourcePart& part) {
+    if (part.identified) return;
+    part.identified = true;
+    const auto bytes = source.subspan(part.offset, part.length);
+    // A piece is a signed stream or nothing the kit decodes; a member is what it is itself, one level down, and
+    // only a clean stream is written decoded.
+    if (form == SourceForm::container) {
+        part.test = test_stream(bytes, signed_form);
+        if (part.test.verdict == Verdict::clean) part.form = PartForm::signed_stream;
+        return;
+    }
+    const Description inner = describe(bytes, Depth::member);
+    if (inner.signed_stream && inner.signed_stream->verdict == Verdict::clean) {
+        part.form = PartForm::signed_stream;
+        part.test = *inner.signed_stream;
+    } else if (inner.size_prefixed) {
+        part.form = PartForm::size_prefixed_stream;
+        part.test = *inner.size_prefixed;
+    }
+}
+
+std::variant<SourceParts, Refusal> source_parts(const std::string& name, std::span<const std::uint8_t> bytes,
+                                                std::string_view stream_name) {
+    std::variant<SourceParts, Refusal> layout = source_layout(name, bytes, stream_name);
+    if (auto* parts = std::get_if<SourceParts>(&layout)) {
+        for (SourcePart& part : parts->parts) identify_part(parts->form, bytes, part);
+    }
+    return layout;
 }
 
 }  // namespace kit

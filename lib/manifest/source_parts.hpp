@@ -21,6 +21,7 @@ struct SourcePart {
     std::uint32_t offset = 0;
     std::uint32_t length = 0;
     StreamTest test;  // of a stream part: its sizes and padding
+    bool identified = false;  // its form is known: a stream file's one part, or once identify_part has tested it
 };
 
 // A source taken apart: its form and its parts, one after another; the bytes before and after them are its own.
@@ -29,9 +30,20 @@ struct SourceParts {
     std::vector<SourcePart> parts;
 };
 
-// What kitunpack makes of the source `name`: its parts, or why it cannot be taken apart and put back.
-// `description` is describe(bytes); `stream_name` names a stream file's one part.
-[[nodiscard]] std::variant<SourceParts, Refusal> source_parts(const std::string& name, const Description& description,
+// Where the parts of the source `bytes`, named `name` on the report, lie as kitinfo describes it (a table archive,
+// then a signed stream that is the whole file, then a container, then a size-prefixed stream), or why it cannot
+// be taken apart and put back. A stream file's one part, named `stream_name`, is identified; a piece or member is
+// not until identify_part tests it, so that a repack's check tests only the parts that changed.
+[[nodiscard]] std::variant<SourceParts, Refusal> source_layout(const std::string& name,
+                                                               std::span<const std::uint8_t> bytes,
+                                                               std::string_view stream_name);
+
+// Tests the stream of a piece or member of a source of the form `form`, whose bytes are `source`: a clean stream is
+// written decoded, anything else as its bytes.
+void identify_part(SourceForm form, std::span<const std::uint8_t> source, SourcePart& part);
+
+// The source's layout with every part identified: what kitunpack writes.
+[[nodiscard]] std::variant<SourceParts, Refusal> source_parts(const std::string& name,
                                                               std::span<const std::uint8_t> bytes,
                                                               std::string_view stream_name);
 

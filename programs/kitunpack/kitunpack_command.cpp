@@ -124,7 +124,7 @@ int unpack_file(const NamedFile& named, std::span<const NamedFile> files, const 
         return refuse(name, "cannot read: " + os_error_text(changed_meanwhile()));
     }
     const std::string source_name = name.substr(folder_of(name).size());
-    const auto parts = source_parts(name, describe(data.span()), data.span(), source_name);
+    const auto parts = source_parts(name, data.span(), source_name);
     if (const auto* refusal = std::get_if<Refusal>(&parts)) {
         report(*refusal);
         return failed_status;
