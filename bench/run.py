@@ -126,6 +126,11 @@ def encoder_benches():
     return benches
 
 
+def shell(script):
+    """A shell script of the kit's programs, as a user would type it."""
+    return ["sh", "-c", script.replace("KIT ", '"$KIT_BIN"/')]
+
+
 def batch_target(ratios):
     return ratios["drext"]["classic decoder"] + 0.1 if "drext" in ratios else None
 
@@ -163,6 +168,19 @@ BENCHES = [
           [Baseline("stream floor", lambda _: ["stream_floor", "ALL_ZMD.DAT"], 1.30)], whole_file_memory),
     Bench("kitinfo archive", "BENCH.ARC", ["kitinfo", "BENCH.ARC"],
           [Baseline("stream floor", lambda _: ["stream_floor", "BENCH.ARC"], 1.30)], whole_file_memory),
+    # The whole round trip, one command each way, against the programs it stands for: cutting and decompressing
+    # every piece; compressing the changed pieces again and joining.
+    Bench("kitunpack", "ALL_ZMD.DAT", ["kitunpack", "ALL_ZMD.DAT"],
+          [Baseline("kvcut + drext batch", lambda _: shell("KIT kvcut > /dev/null && KIT drext BGM*.ZMD > /dev/null"),
+                    1.2)], whole_file_memory),
+    Bench("kitrepack one piece", "baselines/UNPACKED_ONE", ["kitrepack", "ALL_ZMD.DAT.d"],
+          [Baseline("drenc of it + kvjoin",
+                    lambda _: shell("KIT drenc BGM05.ZMD > /dev/null && KIT kvjoin > /dev/null"), 1.5,
+                    "baselines/CUT_ONE")], whole_file_memory),
+    Bench("kitrepack every piece", "baselines/UNPACKED_ALL", ["kitrepack", "ALL_ZMD.DAT.d"],
+          [Baseline("drenc batch + kvjoin",
+                    lambda _: shell("KIT drenc BGM*.ZMD > /dev/null && KIT kvjoin > /dev/null"), 1.2,
+                    "baselines/CUT_ALL")], whole_file_memory),
 ] + encoder_benches()
 
 # What make_samples made each file of its sets as, by the names it gives: a member or file named *.LZ is a
@@ -265,6 +283,32 @@ def make_join_inputs(bin_dir, samples):
         shutil.copyfile(samples / source, made / folder / source)
         if run_in(bin_dir, made / folder, cut) != 0:
             sys.exit(f"{cut[0]} failed on {source}")
+        stamp.touch()
+
+
+def make_repack_inputs(bin_dir, samples):
+    """What kitrepack starts from, in samples/baselines: the container beside its folder with one piece edited, or
+    every piece; and what its baselines start from, the container beside its pieces with the same pieces edited,
+    decompressed."""
+    made = samples / "baselines"
+    for which, edited in [("ONE", ["BGM05.ZMD"]), ("ALL", None)]:
+        stamp = made / f"REPACK_{which}.complete"
+        if stamp.exists():
+            continue
+        unpacked, cut = made / f"UNPACKED_{which}", made / f"CUT_{which}"
+        for folder in (unpacked, cut):
+            shutil.rmtree(folder, ignore_errors=True)
+            folder.mkdir(parents=True)
+            shutil.copyfile(samples / "ALL_ZMD.DAT", folder / "ALL_ZMD.DAT")
+        if run_in(bin_dir, unpacked, ["kitunpack", "ALL_ZMD.DAT"]) != 0 or run_in(bin_dir, cut, ["kvcut"]) != 0:
+            sys.exit("kitunpack or kvcut failed on the container")
+        pieces = edited or sorted(path.name for path in cut.glob("BGM*.ZMD"))
+        if run_in(bin_dir, cut, ["drext", *pieces]) != 0:
+            sys.exit("drext failed on the pieces")
+        for piece in pieces:
+            for path in (unpacked / "ALL_ZMD.DAT.d" / piece, cut / piece):
+                with open(path, "ab") as file:
+                    file.write(b"one more bar")
         stamp.touch()
 
 
@@ -555,6 +599,7 @@ def main():
     check_forms(bin_dir, samples)
     make_baseline_inputs(bin_dir, samples)
     make_join_inputs(bin_dir, samples)
+    make_repack_inputs(bin_dir, samples)
     scratch = pathlib.Path(tempfile.mkdtemp(prefix="kit-bench-", dir=args.scratch))
     disk_scratch = build_dir / "runs"
     disk_scratch.mkdir(exist_ok=True)
