@@ -80,6 +80,87 @@ std::error_code write_manifest(FolderManifest& read, const Manifest& manifest) {
     return write_result(read.path, read.status, span_of(json), &read.held);
 }
 
+int failed(const std::string& name, std::string_view text) {
+    print_file_line(name, text);
+    return failed_status;
+}
+
+void print_lines(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) print(line + "\n");
+}
+
+// Nothing changed: nothing is written, but for a manifest that a stopped repack left behind its source.
+int finish_unchanged(const std::string& folder, FolderManifest& read, const SourceManifest& of_source,
+                     const std::string& source_name, const std::vector<std::string>& lines) {
+    print_lines(lines);
+    if (!of_source.remade) {
+        print_file_line(folder, "nothing changed; " + source_name + " was left as it was");
+        return 0;
+    }
+    print_file_line(folder,
+                    "nothing changed; the manifest now describes " + source_name + ", which the last repack made");
+    if (!flush_console()) return failed_status;
+    if (auto error = write_manifest(read, of_source.manifest)) return failed(read.path, result_failure_text(error));
+    return 0;
+}
+
+// The lines of the changed parts and their sizes.
+std::size_t changed_lines(const std::vector<PartFile>& files, const RebuiltSource& result,
+                          std::vector<std::string>& lines) {
+    std::size_t changed = 0;
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        if (!files[index].changed) continue;
+        ++changed;
+        lines.push_back(files[index].path + ": changed, " + std::to_string(files[index].bytes.size()) +
+                        " bytes, stored in " + std::to_string(result.stored_lengths[index]));
+    }
+    return changed;
+}
+
+// What a repack has read and made, to be put in place.
+struct Repacked {
+    FolderManifest& read;
+    const std::string& source_name;
+    const FileData& source;
+    File& held;
+    const std::vector<PartFile>& files;
+    const RebuiltSource& result;
+    const Manifest& next;  // the manifest that describes the result
+};
+
+// Puts the result in place, its lines out first: at --to, or over the source and then the manifest.
+int put_in_place(const Options& options, Repacked& repacked) {
+    // A replacement without its lines would leave a script unaware of it.
+    if (!flush_console()) return failed_status;
+    // A part changed since it was read would be missing from the result that takes the source's place.
+    for (const PartFile& file : repacked.files) {
+        FileStatus now;
+        if (auto error = path_status(file.path, now); error || !unchanged_since(file.status, now)) {
+            return failed(file.path, "cannot read: " + os_error_text(error ? error : changed_meanwhile()));
+        }
+    }
+    if (options.to) {
+        // A new file only, so that a typo never replaces another file.
+        if (FileStatus existing; !path_status(*options.to, existing)) {
+            return failed(*options.to, "exists already; kitrepack --to makes only a new file");
+        }
+        if (auto error = write_result(*options.to, std::nullopt, repacked.result.bytes)) {
+            return failed(*options.to, result_failure_text(error));
+        }
+        return 0;
+    }
+    // The source first: a kill before the manifest follows leaves a source that the folder's files match, from
+    // which a repack makes the manifest again.
+    if (auto error = write_result(repacked.source_name, repacked.source.status, repacked.result.bytes,
+                                  &repacked.held)) {
+        return failed(repacked.source_name, result_failure_text(error));
+    }
+    if (auto error = write_manifest(repacked.read, repacked.next)) {
+        return failed(repacked.read.path, result_failure_text(error));
+    }
+    return 0;
+}
+
 int repack(const std::string& folder, const Options& options) {
     FolderManifest read = read_folder_manifest(folder);
     const std::string source_name = source_of(folder, options, read.manifest);
@@ -95,84 +176,34 @@ int repack(const std::string& folder, const Options& options) {
     const std::vector<PartFile> files = read_part_files(folder, manifest);
     std::vector<std::string> lines;
     for (const std::string& entry : left_out) lines.push_back(folder + "/" + entry + ": not in the manifest, left out");
-    std::size_t changed = 0;
     const bool any_changed = std::any_of(files.begin(), files.end(), [](const PartFile& file) { return file.changed; });
     if (of_source.remade && any_changed) throw not_the_source(source_name);
-    if (!any_changed && !options.rebuild) {
-        for (const std::string& line : lines) print(line + "\n");
-        if (!of_source.remade) {
-            print_file_line(folder, "nothing changed; " + source_name + " was left as it was");
-            return 0;
-        }
-        print_file_line(folder, "nothing changed; the manifest now describes " + source_name +
-                                    ", which the last repack made");
-        if (!flush_console()) return failed_status;
-        if (auto error = write_manifest(read, manifest)) {
-            print_file_line(read.path, result_failure_text(error));
-            return failed_status;
-        }
-        return 0;
-    }
+    if (!any_changed && !options.rebuild) return finish_unchanged(folder, read, of_source, source_name, lines);
+
     const RebuiltSource result = rebuild(manifest, source.span(), files, source_name);
     Manifest next = checked_manifest(manifest, result, files, source_name);
     next.kit = KIT_NAME_AND_VERSION;
-    for (std::size_t index = 0; index < files.size(); ++index) {
-        if (!files[index].changed) continue;
-        ++changed;
-        lines.push_back(files[index].path + ": changed, " + std::to_string(files[index].bytes.size()) +
-                        " bytes, stored in " + std::to_string(result.stored_lengths[index]));
-    }
+    const std::size_t changed = changed_lines(files, result, lines);
     const bool same = std::equal(result.bytes.begin(), result.bytes.end(), source.span().begin(), source.span().end());
     if (!any_changed && !same) {
-        throw Refusal{source_name, "rebuilt with nothing changed, it does not give its own bytes; nothing "
-                                         "was written"};
+        throw Refusal{source_name, "rebuilt with nothing changed, it does not give its own bytes; nothing was written"};
     }
-    const std::string sizes = std::to_string(source.size) + " -> " + std::to_string(result.bytes.size()) + " bytes";
-    const std::string parts = std::to_string(changed) + (changed == 1 ? " part" : " parts") + " changed, " + sizes;
+    const std::string parts = std::to_string(changed) + (changed == 1 ? " part" : " parts") + " changed, " +
+                              std::to_string(source.size) + " -> " + std::to_string(result.bytes.size()) + " bytes";
     const std::string target = options.to ? *options.to : source_name;
+    const bool writes = !options.dry_run && (options.to || !same);
     if (options.dry_run) {
         lines.push_back(folder + ": " + target + " would be repacked: " + parts + "; nothing was written (--dry-run)");
-    } else if (!options.to && same) {
+    } else if (!writes) {
         lines.push_back(folder + ": rebuilt " + source_name + ": the same " + std::to_string(source.size) +
                         " bytes; nothing was written");
     } else {
         lines.push_back(folder + ": " + target + " repacked: " + parts);
     }
-    for (const std::string& line : lines) print(line + "\n");
-    if (options.dry_run || (!options.to && same)) return 0;
-    // A replacement without its lines would leave a script unaware of it.
-    if (!flush_console()) return failed_status;
-    // A part changed since it was read would be missing from the result that takes the source's place.
-    for (const PartFile& file : files) {
-        FileStatus now;
-        if (auto error = path_status(file.path, now); error || !unchanged_since(file.status, now)) {
-            print_file_line(file.path, "cannot read: " + os_error_text(error ? error : changed_meanwhile()));
-            return failed_status;
-        }
-    }
-    if (options.to) {
-        // A new file only, so that a typo never replaces another file.
-        if (FileStatus existing; !path_status(*options.to, existing)) {
-            print_file_line(*options.to, "exists already; kitrepack --to makes only a new file");
-            return failed_status;
-        }
-        if (auto error = write_result(*options.to, std::nullopt, result.bytes)) {
-            print_file_line(*options.to, result_failure_text(error));
-            return failed_status;
-        }
-        return 0;
-    }
-    // The source first: a kill before the manifest follows leaves a source that the folder's files match, from
-    // which a repack makes the manifest again.
-    if (auto error = write_result(source_name, source.status, result.bytes, &held)) {
-        print_file_line(source_name, result_failure_text(error));
-        return failed_status;
-    }
-    if (auto error = write_manifest(read, next)) {
-        print_file_line(read.path, result_failure_text(error));
-        return failed_status;
-    }
-    return 0;
+    print_lines(lines);
+    if (!writes) return 0;
+    Repacked repacked{read, source_name, source, held, files, result, next};
+    return put_in_place(options, repacked);
 }
 
 int run_kitrepack(const Arguments& arguments) {
