@@ -184,7 +184,9 @@ int repack(const std::string& folder, const Options& options) {
     Manifest next = checked_manifest(manifest, result, files, source_name);
     next.kit = KIT_NAME_AND_VERSION;
     const std::size_t changed = changed_lines(files, result, lines);
-    const bool same = std::equal(result.bytes.begin(), result.bytes.end(), source.span().begin(), source.span().end());
+    // Only a rebuild with nothing changed can give the source's bytes, and must.
+    const bool same = !any_changed && std::equal(result.bytes.begin(), result.bytes.end(), source.span().begin(),
+                                                 source.span().end());
     if (!any_changed && !same) {
         throw Refusal{source_name, "rebuilt with nothing changed, it does not give its own bytes; nothing was written"};
     }

@@ -7,6 +7,7 @@
 #include "stream_form/stream_test.hpp"
 #include "util/endian.hpp"
 
+#include <algorithm>
 #include <optional>
 
 namespace kit {
@@ -68,6 +69,12 @@ void check_pieces(const Manifest& again, const RebuiltSource& result, const std:
 RebuiltSource rebuild(const Manifest& manifest, std::span<const std::uint8_t> source,
                       const std::vector<PartFile>& files, const std::string& source_name) {
     RebuiltSource result;
+    // Room for the whole result at once, so that it is never copied as it grows.
+    std::uint64_t size = source.size();
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        if (files[index].changed) size += files[index].bytes.size();
+    }
+    result.bytes.reserve(static_cast<std::size_t>(std::min(size, source_max_size)));
     const auto head = source.first(static_cast<std::size_t>(head_size(manifest)));
     result.bytes.assign(head.begin(), head.end());
     for (std::size_t index = 0; index < manifest.parts.size(); ++index) {

@@ -1,6 +1,7 @@
 #include "kitrepack/unpacked_folder.hpp"
 
 #include "manifest/manifest_json.hpp"
+#include "util/file_blocks.hpp"
 #include "util/folder.hpp"
 #include "util/os_error.hpp"
 #include "util/read_file.hpp"
@@ -18,6 +19,34 @@ std::string inside(const std::string& folder, std::string_view name) { return fo
 
 Refusal cannot_read_manifest(const std::string& folder, std::error_code error) {
     return {folder, "cannot read its manifest " + std::string(manifest_file_name) + ": " + os_error_text(error)};
+}
+
+Refusal cannot_read_part(const std::string& path, std::error_code error) {
+    return {path, "cannot read: " + os_error_text(error)};
+}
+
+// The checksum of the part file at `path`, which must still be as `seen` found it.
+Checksum checksum_in_blocks(const std::string& path, const FileStatus& seen, std::span<std::uint8_t> buffer) {
+    std::error_code error;
+    File file = File::open_read(path, error);
+    FileStatus opened;
+    if (!error) error = file.status(opened);
+    if (!error && !unchanged_since(seen, opened)) error = changed_meanwhile();
+    ChecksumState checksum;
+    if (!error) error = read_blocks(file, seen.size, buffer, [&](std::span<const std::uint8_t> block) {
+        checksum.add(block);
+    });
+    if (!error) error = file.check_size(seen.size);
+    if (error) throw cannot_read_part(path, error);
+    return checksum.value();
+}
+
+std::vector<std::uint8_t> whole_file(const std::string& path, const FileStatus& seen) {
+    FileData data;
+    std::error_code error = read_file(path, source_max_size, data);
+    if (!error && !unchanged_since(seen, data.status)) error = changed_meanwhile();
+    if (error) throw cannot_read_part(path, error);
+    return {data.span().begin(), data.span().end()};
 }
 
 }  // namespace
@@ -61,18 +90,14 @@ std::vector<PartFile> read_part_files(const std::string& folder, const Manifest&
         if (!file.status.regular) throw Refusal{file.path, "not a plain file"};
         files.push_back(std::move(file));
     }
+    // A file of its recorded size is told by its checksum, taken through one buffer; only a changed one is held.
+    BlockBuffer buffer;
     for (std::size_t index = 0; index < files.size(); ++index) {
         PartFile& file = files[index];
         const ManifestPart& part = manifest.parts[index];
-        FileData data;
-        if (auto error = read_file(file.path, source_max_size, data)) {
-            throw Refusal{file.path, "cannot read: " + os_error_text(error)};
-        }
-        if (!unchanged_since(file.status, data.status)) {
-            throw Refusal{file.path, "cannot read: " + os_error_text(changed_meanwhile())};
-        }
-        file.changed = data.size != part.decoded_size || checksum_of(data.span()) != part.decoded_checksum;
-        if (file.changed) file.bytes.assign(data.span().begin(), data.span().end());
+        file.changed = file.status.size != part.decoded_size ||
+                       checksum_in_blocks(file.path, file.status, buffer.span()) != part.decoded_checksum;
+        if (file.changed) file.bytes = whole_file(file.path, file.status);
     }
     return files;
 }
