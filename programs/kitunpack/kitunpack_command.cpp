@@ -10,6 +10,7 @@
 #include "util/os_error.hpp"
 #include "util/path_parts.hpp"
 #include "util/read_file.hpp"
+#include "util/refusal.hpp"
 #include "util/result_file.hpp"
 #include "util/shown_name.hpp"
 
@@ -21,8 +22,8 @@ namespace {
 
 constexpr OptionRule option_rules[] = {{.name = "--into", .value = OptionValue::text, .once = true}};
 
-int refuse(const std::string& name, std::string_view text) {
-    print_file_line(name, text);
+int refuse(const Refusal& refusal) {
+    report(refusal);
     return failed_status;
 }
 
@@ -60,16 +61,17 @@ File create_part_file(UnpackedFolder& folder, const std::string& name, std::stri
 }
 
 // Writes the folder of the parts of the source read into `data` (and still `held`) under a hidden name, and gives
-// it the name `target`; the lines to report go to `lines`. The failure's text, or nothing.
-std::optional<std::string> write_folder(const std::string& target, const std::string& source_name,
+// it the name `target`; the lines to report go to `lines`. Why it could not, or nothing.
+std::optional<Refusal> write_folder(const std::string& target, const std::string& source_name,
                                         const FileData& data, const SourceParts& parts, const File& held,
                                         std::vector<std::string>& lines) {
     std::error_code error;
+    const auto failure = [&](std::error_code why) { return Refusal{target, result_failure_text(why)}; };
     UnpackedFolder folder = UnpackedFolder::make_beside(target, error);
-    if (error) return result_failure_text(error);
+    if (error) return failure(error);
     // The manifest's name is taken first, so that no part can take it; it is written last.
     File manifest_file = folder.create(std::string(manifest_file_name), error);
-    if (error) return result_failure_text(error);
+    if (error) return failure(error);
     Manifest manifest{.kit = KIT_NAME_AND_VERSION, .source_name = source_name,
                       .source = {data.size, checksum_of(data.span())}, .form = parts.form, .parts = {}};
     std::size_t decoded = 0;
@@ -79,7 +81,7 @@ std::optional<std::string> write_folder(const std::string& target, const std::st
         FileSink sink(file);
         if (!error) error = record_part(part, data.span(), sink, record);
         if (!error) error = UnpackedFolder::finish_file(file);
-        if (error) return result_failure_text(error);
+        if (error) return failure(error);
         if (record.file != part.name) {
             lines.push_back(std::string(part_kind(parts.form)) + " " + shown_name(part.name) + " is in the file " +
                             record.file);
@@ -90,13 +92,13 @@ std::optional<std::string> write_folder(const std::string& target, const std::st
     const std::string json = manifest_json(manifest);
     error = manifest_file.write_all({reinterpret_cast<const std::uint8_t*>(json.data()), json.size()});
     if (!error) error = UnpackedFolder::finish_file(manifest_file);
-    if (error) return result_failure_text(error);
+    if (error) return failure(error);
     // A source changed while it was read would not be the one the manifest describes.
     FileStatus now;
     if ((error = held.status(now)) || !unchanged_since(data.status, now)) {
-        return "cannot read: " + os_error_text(error ? error : changed_meanwhile());
+        return Refusal{target, "cannot read: " + os_error_text(error ? error : changed_meanwhile())};
     }
-    if ((error = folder.publish())) return result_failure_text(error);
+    if ((error = folder.publish())) return failure(error);
     lines.push_back("unpacked into " + target + ": " + counted(parts.parts.size(), "part", "parts") + ", " +
                     std::to_string(decoded) + " decoded");
     return std::nullopt;
@@ -104,8 +106,8 @@ std::optional<std::string> write_folder(const std::string& target, const std::st
 
 int unpack_file(const NamedFile& named, std::span<const NamedFile> files, const std::optional<std::string>& into) {
     const std::string& name = named.name;
-    if (named.error) return refuse(name, "cannot read: " + os_error_text(named.error));
-    if (!named.status.regular) return refuse(name, "not a plain file");
+    if (named.error) return refuse({name, "cannot read: " + os_error_text(named.error)});
+    if (!named.status.regular) return refuse({name, "not a plain file"});
     if (named.earlier) {
         print_file_line(name, "the same file as " + files[*named.earlier].name + ", unpacked once");
         return 0;
@@ -113,25 +115,22 @@ int unpack_file(const NamedFile& named, std::span<const NamedFile> files, const 
     const std::string target = into ? *into : name + ".d";
     FileStatus existing;
     if (!path_status(target, existing)) {
-        return refuse(name, target + " exists already; kitunpack makes only a new folder, never writes into one");
+        return refuse({name, target + " exists already; kitunpack makes only a new folder, never writes into one"});
     }
     FileData data;
     File held;
     if (auto error = read_file(name, source_max_size, data, &held)) {
-        return refuse(name, "cannot read: " + os_error_text(error));
+        return refuse({name, "cannot read: " + os_error_text(error)});
     }
     if (!unchanged_since(named.status, data.status)) {
-        return refuse(name, "cannot read: " + os_error_text(changed_meanwhile()));
+        return refuse({name, "cannot read: " + os_error_text(changed_meanwhile())});
     }
     const std::string source_name = name.substr(folder_of(name).size());
     const auto parts = source_parts(name, data.span(), source_name);
-    if (const auto* refusal = std::get_if<Refusal>(&parts)) {
-        report(*refusal);
-        return failed_status;
-    }
+    if (const auto* refusal = std::get_if<Refusal>(&parts)) return refuse(*refusal);
     std::vector<std::string> lines;
     if (auto failure = write_folder(target, source_name, data, std::get<SourceParts>(parts), held, lines)) {
-        return refuse(target, *failure);
+        return refuse(*failure);
     }
     for (const std::string& line : lines) print_file_line(name, line);
     return 0;
