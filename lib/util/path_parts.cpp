@@ -3,22 +3,27 @@
 #include <string_view>
 
 namespace kit {
+namespace {
+
+// What ends a folder's part of a path: on Windows a drive's colon too ("C:name").
+#ifdef _WIN32
+constexpr std::string_view folder_ends = "/\\:";
+constexpr std::string_view separators = "/\\";
+#else
+constexpr std::string_view folder_ends = "/";
+constexpr std::string_view separators = "/";
+#endif
+
+}  // namespace
 
 std::string folder_of(const std::string& path) {
-#ifdef _WIN32
-    const std::size_t end = path.find_last_of("/\\:");
-#else
-    const std::size_t end = path.rfind('/');
-#endif
+    const std::size_t end = path.find_last_of(folder_ends);
     return end == std::string::npos ? std::string() : path.substr(0, end + 1);
 }
 
+std::string_view base_name(std::string_view path) { return path.substr(path.find_last_of(folder_ends) + 1); }
+
 std::string without_trailing_separators(std::string path) {
-#ifdef _WIN32
-    constexpr std::string_view separators = "/\\";
-#else
-    constexpr std::string_view separators = "/";
-#endif
     while (path.size() > 1 && separators.find(path.back()) != std::string_view::npos) path.pop_back();
     return path;
 }

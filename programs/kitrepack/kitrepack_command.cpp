@@ -49,7 +49,7 @@ std::string source_of(const std::string& folder, const Options& options, const M
     }
     std::string source = folder.substr(0, folder.size() - 2);
     // The manifest's name is compared, never opened: the file opened is the one beside the folder.
-    if (source.substr(folder_of(source).size()) != manifest.source_name) {
+    if (base_name(source) != manifest.source_name) {
         throw Refusal{folder, "was made of another file than " + source + "; --from FILE names its source"};
     }
     return source;

@@ -125,7 +125,7 @@ int unpack_file(const NamedFile& named, std::span<const NamedFile> files, const 
     if (!unchanged_since(named.status, data.status)) {
         return refuse({name, "cannot read: " + os_error_text(changed_meanwhile())});
     }
-    const std::string source_name = name.substr(folder_of(name).size());
+    const std::string source_name(base_name(name));
     const auto parts = source_parts(name, data.span(), source_name);
     if (const auto* refusal = std::get_if<Refusal>(&parts)) return refuse(*refusal);
     std::vector<std::string> lines;

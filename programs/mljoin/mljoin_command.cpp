@@ -10,6 +10,7 @@
 #include "util/endian.hpp"
 #include "util/file_line.hpp"
 #include "util/named_files.hpp"
+#include "util/path_parts.hpp"
 #include "util/refusal.hpp"
 
 #include <algorithm>
@@ -173,17 +174,6 @@ bool rebuild_archive(const std::string& name, const FileStatus& status, const Op
         for (const auto& member : plan.members) sources.push_back({member.name, std::string(member.name), {}});
         return rebuild(from, plan, sources, options, name, file.status(), archives, buffer.span());
     }
-}
-
-// A file's name without its folder.
-std::string_view base_name(std::string_view path) {
-#ifdef _WIN32
-    constexpr std::string_view separators = "/\\:";
-#else
-    constexpr std::string_view separators = "/";
-#endif
-    const std::size_t last = path.find_last_of(separators);
-    return last == std::string_view::npos ? path : path.substr(last + 1);
 }
 
 // A new archive is the rebuilding of a template that holds only its table: names padded with zero bytes and a
