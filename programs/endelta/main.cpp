@@ -3,15 +3,12 @@
 
 namespace {
 
-constexpr kit::Program endelta{
-    .usage = "usage: endelta IN [OUT]",
-    .help = "  endelta IN         delta-code IN byte by byte in place, the inverse of undelta\n"
-            "  endelta IN OUT     write the coding to OUT; IN stays as it was\n"
-            "  endelta --help     show this text\n"
-            "  endelta --version  show the kit's name and version\n"
-            "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
-            "More in the manual page endelta(1) and in the kit's README.md.\n",
+constexpr std::string_view usage[] = {"IN [OUT]"};
+constexpr kit::HelpForm forms[] = {
+    {"IN", "delta-code IN byte by byte in place, the inverse of undelta"},
+    {"IN OUT", "write the coding to OUT; IN stays as it was"},
 };
+constexpr kit::Program endelta{.name = "endelta", .usage = usage, .forms = forms};
 
 }  // namespace
 

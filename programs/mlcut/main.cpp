@@ -3,14 +3,11 @@
 
 namespace {
 
-constexpr kit::Program mlcut{
-    .usage = "usage: mlcut ARCHIVE...",
-    .help = "  mlcut ARCHIVE...  write each archive's members into the current directory (overwritten)\n"
-            "  mlcut --help      show this text\n"
-            "  mlcut --version   show the kit's name and version\n"
-            "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
-            "More in the manual page mlcut(1) and in the kit's README.md.\n",
+constexpr std::string_view usage[] = {"ARCHIVE..."};
+constexpr kit::HelpForm forms[] = {
+    {"ARCHIVE...", "write each archive's members into the current directory (overwritten)"},
 };
+constexpr kit::Program mlcut{.name = "mlcut", .usage = usage, .forms = forms};
 
 }  // namespace
 
