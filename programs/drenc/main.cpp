@@ -1,13 +1,6 @@
 #include "stream_file/stream_programs.hpp"
 
-namespace {
-
-constexpr kit::Encoder drenc{
-    .name = "drenc",
-    .result = "a signed LZSS stream, the shortest without \"Lzs1\"",
-    .form = kit::signed_form,
-};
-
-}  // namespace
+constexpr kit::Encoder drenc{.name = "drenc", .result = "a signed LZSS stream, the shortest without \"Lzs1\"",
+                             .form = kit::signed_form};
 
 int main(int argc, char** argv) { return kit::run_encoder(argc, argv, drenc); }

@@ -1,14 +1,6 @@
 #include "stream_file/stream_programs.hpp"
 
-namespace {
-
-constexpr kit::Decompressor mlext{
-    .name = "mlext",
-    .title = "Miralune decompress tool",
-    .stream = "a size-prefixed LZSS stream",
-    .form = kit::size_prefixed_form,
-};
-
-}  // namespace
+constexpr kit::Decompressor mlext{.name = "mlext", .title = "Miralune decompress tool",
+                                  .stream = "a size-prefixed LZSS stream", .form = kit::size_prefixed_form};
 
 int main(int argc, char** argv) { return kit::run_decompressor(argc, argv, mlext); }

@@ -1,15 +1,10 @@
 #include "undelta/undelta_command.hpp"
 #include "util/program_entry.hpp"
 
-namespace {
-
 constexpr std::string_view usage[] = {"INPUT [OUTPUT]"};
-constexpr kit::HelpForm forms[] = {
-    {"INPUT", "undo the delta coding of INPUT in place"},
-    {"INPUT OUTPUT", "write the decoding to OUTPUT; INPUT stays as it was"},
-};
-constexpr kit::Program undelta{.name = "undelta", .usage = usage, .forms = forms};
+constexpr kit::HelpForm forms[] = {{"INPUT", "undo the delta coding of INPUT in place"},
+                                   {"INPUT OUTPUT", "write the decoding to OUTPUT; INPUT stays as it was"}};
 
-}  // namespace
-
-int main(int argc, char** argv) { return kit::run_program(argc, argv, undelta, kit::undelta_command); }
+int main(int argc, char** argv) {
+    return kit::run_program(argc, argv, {"undelta", usage, forms}, kit::undelta_command);
+}
