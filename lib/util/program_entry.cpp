@@ -9,18 +9,12 @@
 namespace kit {
 namespace {
 
-void print_usage(const Program& program) {
-    print(program.usage);
-    print("\n");
-}
-
 // Only the option alone is one: with anything else it is the program's usage error, which a file so named
 // reaches after "--" or by its path.
 std::optional<int> answer_help_or_version(std::span<const std::string> args, const Program& program) {
     if (args.size() != 2) return std::nullopt;
     if (args[1] == "--help") {
-        print_usage(program);
-        print(program.help);
+        print(help_text(program));
         return 0;
     }
     if (args[1] == "--version") {
@@ -35,7 +29,7 @@ int answer(std::span<const std::string> args, const Program& program, const Comm
     std::optional<Arguments> arguments = split_arguments(args, command.syntax);
     if (arguments) return command.run(std::move(*arguments));
     if (command.usage_error) return command.usage_error();
-    print_usage(program);
+    print(usage_text(program));
     return command.usage_status;
 }
 

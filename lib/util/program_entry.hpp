@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/help_text.hpp"
 #include "util/option_parser.hpp"
 #include "util/statuses.hpp"
 
@@ -8,12 +9,6 @@
 #include <string_view>
 
 namespace kit {
-
-// A program as its user meets it: its help, whose first lines are its usage, written once.
-struct Program {
-    std::string_view usage{};  // "usage: NAME ..." and any further forms, without the last line's end
-    std::string_view help{};  // the lines --help prints after the usage
-};
 
 // What a program does with a command line, with the statuses it has always given.
 struct Command {

@@ -3,13 +3,11 @@
 #include "util/os_error.hpp"
 #include "util/write_file.hpp"
 
-#include <limits>
-
 namespace kit {
 
-FileData read_input_or_throw(const std::string& name) {
+FileData read_input_or_throw(const std::string& name, std::uint64_t max_size) {
     FileData data;
-    if (auto error = read_file(name, std::numeric_limits<std::uint32_t>::max(), data)) {
+    if (auto error = read_file(name, max_size, data)) {
         if (error == std::errc::not_enough_memory) throw Failure("");
         throw Failure(name + ": " + os_error_text(error));
     }

@@ -14,9 +14,9 @@ namespace kit {
 // The whole-file reads and writes of kvcut and mlcut, which report a failure as the programs they replace did,
 // by throwing it.
 
-// Reads a whole input whose positions are 32-bit. Throws a Failure with the
+// Reads a whole input of at most `max_size` bytes, the largest its format can address. Throws a Failure with the
 // name and the OS text ("NAME: text"), or with no text when memory is short.
-[[nodiscard]] FileData read_input_or_throw(const std::string& name);
+[[nodiscard]] FileData read_input_or_throw(const std::string& name, std::uint64_t max_size);
 
 // The failure of an output file that cannot be created or opened for writing.
 [[nodiscard]] Failure cannot_create_failure(const std::string& name);

@@ -1,6 +1,7 @@
 #include "kvcut/kvcut_command.hpp"
 
 #include "container/listing.hpp"
+#include "container/split.hpp"
 #include "util/console.hpp"
 #include "util/input_files.hpp"
 #include "util/whole_file_io.hpp"
@@ -17,7 +18,7 @@ int run_kvcut(const Arguments& arguments) {
     try {
         InputFiles inputs;
         inputs.add(container);
-        const FileData data = read_input_or_throw(container);
+        const FileData data = read_input_or_throw(container, container_max_size);
         print(listing_header);
         print(listing_rule);
         unsigned index = 0;

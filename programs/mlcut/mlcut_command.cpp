@@ -2,6 +2,7 @@
 
 #include "archive/member_listing.hpp"
 #include "archive/member_name.hpp"
+#include "archive/table_layout.hpp"
 #include "archive/table_walk.hpp"
 #include "archive/utf8.hpp"
 #include "util/console.hpp"
@@ -45,7 +46,7 @@ void write_member(const TableMember& member, const InputFiles& archives) {
 
 void extract_archive(const std::string& name, const InputFiles& archives) {
     if (!is_valid_utf8(name)) throw invalid_utf8_failure();
-    const FileData archive = read_input_or_throw(name);
+    const FileData archive = read_input_or_throw(name, archive_max_size);
     TableWalk walk(archive.span());
     for (;;) {
         TableStep step = walk.next();

@@ -1,25 +1,6 @@
-#include "stream_file/decompress_command.hpp"
-#include "util/program_entry.hpp"
+#include "stream_file/stream_programs.hpp"
 
-namespace {
+constexpr kit::Decompressor mlext{.name = "mlext", .title = "Miralune decompress tool",
+                                  .stream = "a size-prefixed LZSS stream", .form = kit::size_prefixed_form};
 
-constexpr kit::Program mlext{
-    .usage = "usage: mlext FILE...",
-    .help = "  mlext FILE...    decompress each FILE, a size-prefixed LZSS stream, in place\n"
-            "  mlext --help     show this text\n"
-            "  mlext --version  show the kit's name and version\n"
-            "Each FILE is decoded first into @@TMP@@.DAT in the current directory (not FILE's), which must be "
-            "writable.\n"
-            "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
-            "More in the manual page mlext(1) and in the kit's README.md.\n",
-};
-
-constexpr kit::DecompressCommand decompress{
-    .title = "Miralune decompress tool",
-    .usage = "usage: mlext <filename>\n",
-    .form = kit::size_prefixed_form,
-};
-
-}  // namespace
-
-int main(int argc, char** argv) { return kit::run_program(argc, argv, mlext, kit::decompress_command(decompress)); }
+int main(int argc, char** argv) { return kit::run_decompressor(argc, argv, mlext); }

@@ -65,7 +65,7 @@ Outcome refuse(const std::string& name, Verdict verdict) {
 }
 
 // Decodes the stream behind the header of `input`, which stands at its first byte, into `temp`.
-Outcome decompress(const DecompressCommand& command, const std::string& name, File& input, File& temp,
+Outcome decompress(const Decompressor& command, const std::string& name, File& input, File& temp,
                    std::uint32_t original_size, std::uint32_t compressed_size) {
     print_size("original", original_size);
     FileSource source(input);
@@ -87,7 +87,7 @@ Outcome decompress(const DecompressCommand& command, const std::string& name, Fi
 }
 
 // Decompresses one input in place; `expected` is its identity when the run's names were told apart.
-int decompress_file(const DecompressCommand& command, const std::string& name,
+int decompress_file(const Decompressor& command, const std::string& name,
                     const std::optional<FileIdentity>& expected) {
     std::error_code error;
     // Held, and locked against other runs of the kit, until it is replaced; one that another run holds is not
@@ -166,11 +166,11 @@ const char* build_date() { return __DATE__; }
 
 namespace {
 
-void print_banner(const DecompressCommand& command) {
+void print_banner(const Decompressor& command) {
     print_format("%s (%s) %s\n", command.title, build_date(), credit);
 }
 
-int run_decompress(const DecompressCommand& command, const Arguments& arguments) {
+int run_decompress(const Decompressor& command, const Arguments& arguments) {
     print_banner(command);
     int first_failure = decompressed;
     const std::vector<NamedFile> files = tell_apart(arguments.names);
@@ -191,15 +191,17 @@ int run_decompress(const DecompressCommand& command, const Arguments& arguments)
 
 }  // namespace
 
-Command decompress_command(const DecompressCommand& command) {
+Command decompress_command(const Decompressor& decompressor) {
     return {
         .syntax = {.least_names = 1, .expands_wildcards = true},
-        .run = [command](const Arguments& arguments) { return run_decompress(command, arguments); },
+        .run = [decompressor](const Arguments& arguments) { return run_decompress(decompressor, arguments); },
         // An option is never taken for a file: the file after it would be decompressed, whatever it meant.
         .usage_error =
-            [command] {
-                print_banner(command);
-                print(command.usage);
+            [decompressor] {
+                print_banner(decompressor);
+                print("usage: ");
+                print(decompressor.name);
+                print(" <filename>\n");
                 return int{no_file_name};
             },
     };

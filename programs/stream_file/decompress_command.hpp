@@ -7,13 +7,15 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace kit {
 
 // What sets one in-place decompressor apart from the other.
-struct DecompressCommand {
+struct Decompressor {
+    std::string_view name;
     const char* title;  // of the banner
-    const char* usage;
+    std::string_view stream;  // what each FILE is, as the help says
     StreamForm form;
 };
 
@@ -39,11 +41,11 @@ inline constexpr const char* temp_file_name = "@@TMP@@.DAT";
 // The day this build was made, as the banner shows it ("Dec 23 2007").
 const char* build_date();
 
-// The decompressor `command` describes: decompresses each file named on the
+// The decompressor `decompressor` describes: decompresses each file named on the
 // command line in place, in turn, and reports each step after its banner; a
 // file named twice is done once. Returns the status of the first file that
 // failed, `decompressed` when none did; an option, or no name, is answered by
 // the banner and the usage, `no_file_name`.
-[[nodiscard]] Command decompress_command(const DecompressCommand& command);
+[[nodiscard]] Command decompress_command(const Decompressor& decompressor);
 
 }  // namespace kit

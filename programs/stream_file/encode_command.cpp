@@ -52,7 +52,7 @@ private:
 
 // Writes the header and one stream into a new file beside `name`: the shortest stream, or for a form with a
 // signature, where that holds the signature after the file's start, the shortest that does not.
-std::variant<ReplacementFile, Refusal> write_compressed(const EncodeCommand& command, const std::string& name,
+std::variant<ReplacementFile, Refusal> write_compressed(const Encoder& command, const std::string& name,
                                                         std::span<const std::uint8_t> input,
                                                         const StreamHeader& header, std::uint64_t& stream_size) {
     std::optional<ReplacementFile> result;
@@ -104,7 +104,7 @@ std::optional<Refusal> check_result(const StreamForm& form, const std::string& n
 constexpr OptionRule option_rules[] = {{.name = "--again"}};
 
 // Compresses one file in place; false when it is left as it was.
-bool encode_file(const EncodeCommand& command, const NamedFile& file, bool again) {
+bool encode_file(const Encoder& command, const NamedFile& file, bool again) {
     const std::string& name = file.name;
     if (file.error) {
         report(os_refusal(name, "cannot read", file.error));
@@ -168,7 +168,7 @@ bool encode_file(const EncodeCommand& command, const NamedFile& file, bool again
     return true;
 }
 
-int run_encode(const EncodeCommand& command, const Arguments& arguments) {
+int run_encode(const Encoder& command, const Arguments& arguments) {
     int result = 0;
     const bool again = arguments.given("--again");
     const std::vector<NamedFile> files = tell_apart(arguments.names);
@@ -185,10 +185,10 @@ int run_encode(const EncodeCommand& command, const Arguments& arguments) {
 
 }  // namespace
 
-Command encode_command(const StreamForm& form) {
+Command encode_command(const Encoder& encoder) {
     return {
         .syntax = {.options = option_rules, .least_names = 1, .expands_wildcards = true},
-        .run = [command = EncodeCommand{form}](const Arguments& arguments) { return run_encode(command, arguments); },
+        .run = [encoder](const Arguments& arguments) { return run_encode(encoder, arguments); },
     };
 }
 

@@ -5,6 +5,7 @@
 #include "tests/support/literal_stream.hpp"
 #include "tests/support/os_text.hpp"
 #include "tests/support/program_texts.hpp"
+#include "tests/support/programs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -260,17 +261,7 @@ const ProgramCase cases[] = {
     {.name = "help",
      .args = {"--help"},
      .before = cut,
-     .out = usage +
-            "  kvjoin                join BGM00.ZMD, BGM01.ZMD, ... here into ALL_ZMD.DAT, the inverse of kvcut "
-            "(replaced)\n"
-            "  kvjoin NAME           join them into the container NAME\n"
-            "  kvjoin --new [NAME]   make the new container NAME (ALL_ZMD.DAT) of them\n"
-            "  kvjoin --pieces N     join N pieces where the container held another number\n"
-            "  kvjoin --as-is PIECE  join a changed piece that is not a clean stream as it is\n"
-            "  kvjoin --help         show this text\n"
-            "  kvjoin --version      show the kit's name and version\n"
-            "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
-            "More in the manual page kvjoin(1) and in the kit's README.md.\n",
+     .out = kit_program("kvjoin").help,
      .after = cut},
 };
 

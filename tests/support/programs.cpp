@@ -8,6 +8,7 @@
 #include "tests/support/table_archive.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace kit::test {
@@ -367,6 +368,13 @@ std::vector<KitProgram> make_programs() {
 std::span<const KitProgram> kit_programs() {
     static const std::vector<KitProgram> programs = make_programs();
     return programs;
+}
+
+const KitProgram& kit_program(std::string_view name) {
+    const auto programs = kit_programs();
+    const auto row = std::ranges::find(programs, name, &KitProgram::name);
+    if (row == programs.end()) throw std::invalid_argument("no program of the kit is named " + std::string(name));
+    return *row;
 }
 
 std::vector<const KitProgram*> replacing_programs() {

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kit::test {
@@ -60,6 +61,8 @@ struct KitProgram {
 };
 
 std::span<const KitProgram> kit_programs();
+// The row of the program `name`, which is one of the kit's.
+const KitProgram& kit_program(std::string_view name);
 
 // The rows of the programs that replace files, for a suite of cases over them alone, and a row's name as its
 // case's name.

@@ -88,10 +88,20 @@ TEST(Failure, CarriesTheReportTexts) {
     const std::uint8_t bytes[] = {1};
     const std::string missing = (dir.path() / "gone").string();
     try {
-        (void)read_input_or_throw(missing);
+        (void)read_input_or_throw(missing, 100);
         FAIL();
     } catch (const Failure& failure) {
         EXPECT_EQ(failure.text(), missing + ": " + os_error_text(file_not_found));
+    }
+    // The limit is the caller's, its format's: one byte more is refused.
+    dir.put("data", "abcdef");
+    const std::string data = (dir.path() / "data").string();
+    EXPECT_EQ(read_input_or_throw(data, 6).size, 6u);
+    try {
+        (void)read_input_or_throw(data, 5);
+        FAIL();
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.text(), data + ": " + os_error_text(std::make_error_code(std::errc::file_too_large)));
     }
     try {
         write_output_or_throw(missing + "/x", bytes);
