@@ -40,18 +40,19 @@ std::error_code record_decoded(const SourcePart& part, std::span<const std::uint
         decode_stream(stream, form, part.test.original_size, part.test.compressed_size, sink);
     if (decoding.write_error) return decoding.write_error;
     if (std::error_code finished = sink.finish()) return finished;
-    // The stream tested clean when the source was described; decoded once more, it must end the same way.
     if (decoding.read_error || decoding.test.verdict != Verdict::clean || sink.written() != part.test.original_size) {
-        return std::make_error_code(std::errc::io_error);
+        return stream_not_clean();
     }
-    record.padding = part.test.padding;
-    record.pad_to = part.test.padding > 0 ? sector_size : 1;
+    record.padding = decoding.test.padding;
+    record.pad_to = decoding.test.padding > 0 ? sector_size : 1;
     record.decoded_size = part.test.original_size;
     record.decoded_checksum = sink.checksum();
     return {};
 }
 
 }  // namespace
+
+std::error_code stream_not_clean() { return std::make_error_code(std::errc::illegal_byte_sequence); }
 
 std::error_code record_part(const SourcePart& part, std::span<const std::uint8_t> source, ByteSink& sink,
                             ManifestPart& record) {

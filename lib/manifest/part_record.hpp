@@ -12,9 +12,13 @@
 
 namespace kit {
 
+// What record_part gives for a part taken as a stream whose stream does not decode clean.
+[[nodiscard]] std::error_code stream_not_clean();
+
 // Gives `sink` the bytes of `part`'s file (decoded when the part is a clean stream, else its stored bytes, both
 // from `source`) and fills `record` with what the manifest records of the part, all but its file's name. The
-// error is the sink's, or std::errc::io_error for a stream that no longer decodes as it tested.
+// error is the sink's, or stream_not_clean() for a stream part that does not decode clean (what `sink` took is
+// then of no use).
 [[nodiscard]] std::error_code record_part(const SourcePart& part, std::span<const std::uint8_t> source,
                                           ByteSink& sink, ManifestPart& record);
 

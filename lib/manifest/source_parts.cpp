@@ -87,13 +87,4 @@ void identify_part(SourceForm form, std::span<const std::uint8_t> source, Source
     }
 }
 
-std::variant<SourceParts, Refusal> source_parts(const std::string& name, std::span<const std::uint8_t> bytes,
-                                                std::string_view stream_name) {
-    std::variant<SourceParts, Refusal> layout = source_layout(name, bytes, stream_name);
-    if (auto* parts = std::get_if<SourceParts>(&layout)) {
-        for (SourcePart& part : parts->parts) identify_part(parts->form, bytes, part);
-    }
-    return layout;
-}
-
 }  // namespace kit

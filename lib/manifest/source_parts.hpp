@@ -33,7 +33,8 @@ struct SourceParts {
 // Where the parts of the source `bytes`, named `name` on the report, lie as kitinfo describes it (a table archive,
 // then a signed stream that is the whole file, then a container, then a size-prefixed stream), or why it cannot
 // be taken apart and put back. A stream file's one part, named `stream_name`, is identified; a piece or member is
-// not until identify_part tests it, so that a repack's check tests only the parts that changed.
+// not until identify_part tests it (or it is decoded and judged as it is written), so that no part is tested
+// twice and a repack's check tests only the parts that changed.
 [[nodiscard]] std::variant<SourceParts, Refusal> source_layout(const std::string& name,
                                                                std::span<const std::uint8_t> bytes,
                                                                std::string_view stream_name);
@@ -41,10 +42,5 @@ struct SourceParts {
 // Tests the stream of a piece or member of a source of the form `form`, whose bytes are `source`: a clean stream is
 // written decoded, anything else as its bytes.
 void identify_part(SourceForm form, std::span<const std::uint8_t> source, SourcePart& part);
-
-// The source's layout with every part identified: what kitunpack writes.
-[[nodiscard]] std::variant<SourceParts, Refusal> source_parts(const std::string& name,
-                                                              std::span<const std::uint8_t> bytes,
-                                                              std::string_view stream_name);
 
 }  // namespace kit

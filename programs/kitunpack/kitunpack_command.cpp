@@ -14,6 +14,7 @@
 #include "util/result_file.hpp"
 #include "util/shown_name.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -60,6 +61,30 @@ File create_part_file(UnpackedFolder& folder, const std::string& name, std::stri
     }
 }
 
+// Writes a part into its file: a container's piece, not yet tested, is decoded into it straight away as the
+// signed stream it begins as, and written again as its bytes when that stream is not clean, so that each piece
+// is decoded once.
+std::error_code write_part(const SourcePart& part, std::span<const std::uint8_t> source, File& file,
+                           ManifestPart& record) {
+    FileSink sink(file);
+    if (part.identified) return record_part(part, source, sink, record);
+    SourcePart piece = part;
+    piece.identified = true;
+    const auto header = source.subspan(part.offset, std::min<std::size_t>(part.length, signed_form.header_length()));
+    const std::optional<std::uint32_t> size =
+        header.size() == signed_form.header_length() ? read_original_size(signed_form, header) : std::nullopt;
+    if (size) {
+        piece.form = PartForm::signed_stream;
+        piece.test.original_size = *size;
+        piece.test.compressed_size = part.length - static_cast<std::uint32_t>(header.size());
+        const std::error_code error = record_part(piece, source, sink, record);
+        if (error != stream_not_clean()) return error;
+        if (std::error_code emptied = file.truncate()) return emptied;
+    }
+    piece.form = PartForm::raw;
+    return record_part(piece, source, sink, record);
+}
+
 // Writes the folder of the parts of the source read into `data` (and still `held`) under a hidden name, and gives
 // it the name `target`; the lines to report go to `lines`. Why it could not, or nothing.
 std::optional<Refusal> write_folder(const std::string& target, const std::string& source_name,
@@ -78,15 +103,14 @@ std::optional<Refusal> write_folder(const std::string& target, const std::string
     for (const SourcePart& part : parts.parts) {
         ManifestPart record;
         File file = create_part_file(folder, part.name, record.file, error);
-        FileSink sink(file);
-        if (!error) error = record_part(part, data.span(), sink, record);
+        if (!error) error = write_part(part, data.span(), file, record);
         if (!error) error = UnpackedFolder::finish_file(file);
         if (error) return failure(error);
         if (record.file != part.name) {
             lines.push_back(std::string(part_kind(parts.form)) + " " + shown_name(part.name) + " is in the file " +
                             record.file);
         }
-        if (part.form != PartForm::raw) ++decoded;
+        if (record.form != PartForm::raw) ++decoded;
         manifest.parts.push_back(std::move(record));
     }
     const std::string json = manifest_json(manifest);
@@ -126,7 +150,11 @@ int unpack_file(const NamedFile& named, std::span<const NamedFile> files, const 
         return refuse({name, "cannot read: " + os_error_text(changed_meanwhile())});
     }
     const std::string source_name(base_name(name));
-    const auto parts = source_parts(name, data.span(), source_name);
+    // The pieces of a container are tested as they are written; everything else is identified first.
+    auto parts = source_layout(name, data.span(), source_name);
+    if (auto* layout = std::get_if<SourceParts>(&parts); layout && layout->form != SourceForm::container) {
+        for (SourcePart& part : layout->parts) identify_part(layout->form, data.span(), part);
+    }
     if (const auto* refusal = std::get_if<Refusal>(&parts)) return refuse(*refusal);
     std::vector<std::string> lines;
     if (auto failure = write_folder(target, source_name, data, std::get<SourceParts>(parts), held, lines)) {
