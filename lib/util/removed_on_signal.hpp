@@ -44,6 +44,13 @@ public:
     SignalsHeld(const SignalsHeld&) = delete;
     SignalsHeld& operator=(const SignalsHeld&) = delete;
 
+    // Whether a signal came meanwhile and waits to end the run: a run that makes what no RemovedOnSignal can
+    // record (a folder and its files) looks between its steps, removes what it made, and then calls end_run().
+    [[nodiscard]] bool signal_waiting() const;
+
+    // Lets the waiting signal end the run, with the status it gives at once without the hold.
+    [[noreturn]] void end_run();
+
 private:
 #ifndef _WIN32
     sigset_t previous_;  // the calling thread's mask before, given back at the end

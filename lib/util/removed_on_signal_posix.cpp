@@ -1,5 +1,6 @@
 #include "util/removed_on_signal.hpp"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <csignal>
@@ -74,6 +75,24 @@ SignalsHeld::SignalsHeld() {
 
 // A signal that came meanwhile is delivered here, before this returns.
 SignalsHeld::~SignalsHeld() { (void)::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+bool SignalsHeld::signal_waiting() const {
+    sigset_t waiting;
+    if (::sigpending(&waiting) != 0) return false;
+    return std::ranges::any_of(ending_signals, [&](int signal_number) {
+        // A signal ignored by whoever started the run waits while held too, and is dropped once let through.
+        struct sigaction action {};
+        return ::sigismember(&waiting, signal_number) == 1 && ::sigaction(signal_number, nullptr, &action) == 0 &&
+               action.sa_handler == remove_and_end;
+    });
+}
+
+void SignalsHeld::end_run() {
+    const sigset_t let_through = ending_set();
+    // The waiting signal is taken before this call returns, and its handler ends the run.
+    (void)::pthread_sigmask(SIG_UNBLOCK, &let_through, nullptr);
+    for (;;) ::pause();
+}
 
 SignalsLetThrough::SignalsLetThrough() {
     const sigset_t let_through = ending_set();

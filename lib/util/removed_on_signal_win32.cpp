@@ -3,6 +3,7 @@
 #include "util/utf16.hpp"
 
 #include <array>
+#include <atomic>
 #include <mutex>
 
 #include <windows.h>
@@ -46,7 +47,11 @@ void remove_if_same(const Slot& slot) {
     ::CloseHandle(handle);
 }
 
+// Set once the console asked the run to end, for a run that holds `creating` to look at between its steps.
+std::atomic<bool> ending{false};
+
 BOOL WINAPI remove_and_end(DWORD) {
+    ending = true;
     // Never given back: the default handler, next, ends the run.
     ::AcquireSRWLockExclusive(&creating);
     const std::lock_guard lock(slots_mutex);
@@ -71,6 +76,15 @@ SignalsHeld::SignalsHeld() {
 
 SignalsHeld::~SignalsHeld() {
     if (--holds == 0) ::ReleaseSRWLockShared(&creating);
+}
+
+bool SignalsHeld::signal_waiting() const { return ending; }
+
+void SignalsHeld::end_run() {
+    // The handler waits for `creating`, and ends the run once it has it.
+    holds = 0;
+    ::ReleaseSRWLockShared(&creating);
+    for (;;) ::Sleep(INFINITE);
 }
 
 SignalsLetThrough::SignalsLetThrough() : released_(holds > 0) {

@@ -5,12 +5,14 @@
 #include "manifest/part_record.hpp"
 #include "manifest/part_file_name.hpp"
 #include "stream_form/file_stream.hpp"
+#include "util/console.hpp"
 #include "util/file_line.hpp"
 #include "util/named_files.hpp"
 #include "util/os_error.hpp"
 #include "util/path_parts.hpp"
 #include "util/read_file.hpp"
 #include "util/refusal.hpp"
+#include "util/removed_on_signal.hpp"
 #include "util/result_file.hpp"
 #include "util/shown_name.hpp"
 
@@ -92,8 +94,18 @@ std::optional<Refusal> write_folder(const std::string& target, const std::string
                                         std::vector<std::string>& lines) {
     std::error_code error;
     const auto failure = [&](std::error_code why) { return Refusal{target, result_failure_text(why)}; };
+    // A signal that comes while the folder is hidden waits for the step under way, then removes the folder
+    // before it ends the run; one that comes once it has its name ends the run as it is.
+    SignalsHeld signals;
     UnpackedFolder folder = UnpackedFolder::make_beside(target, error);
     if (error) return failure(error);
+    const auto end_if_signalled = [&] {
+        if (!signals.signal_waiting()) return;
+        folder.discard();
+        // What earlier files reported is kept.
+        (void)flush_console();
+        signals.end_run();
+    };
     // The manifest's name is taken first, so that no part can take it; it is written last.
     File manifest_file = folder.create(std::string(manifest_file_name), error);
     if (error) return failure(error);
@@ -106,6 +118,7 @@ std::optional<Refusal> write_folder(const std::string& target, const std::string
         if (!error) error = write_part(part, data.span(), file, record);
         if (!error) error = UnpackedFolder::finish_file(file);
         if (error) return failure(error);
+        end_if_signalled();
         if (record.file != part.name) {
             lines.push_back(std::string(part_kind(parts.form)) + " " + shown_name(part.name) + " is in the file " +
                             record.file);
@@ -117,6 +130,7 @@ std::optional<Refusal> write_folder(const std::string& target, const std::string
     error = manifest_file.write_all({reinterpret_cast<const std::uint8_t*>(json.data()), json.size()});
     if (!error) error = UnpackedFolder::finish_file(manifest_file);
     if (error) return failure(error);
+    end_if_signalled();
     // A source changed while it was read would not be the one the manifest describes.
     FileStatus now;
     if ((error = held.status(now)) || !unchanged_since(data.status, now)) {

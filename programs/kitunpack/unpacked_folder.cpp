@@ -23,11 +23,15 @@ UnpackedFolder UnpackedFolder::make_beside(const std::string& target, std::error
 UnpackedFolder::UnpackedFolder(UnpackedFolder&& other) noexcept
     : target_(std::move(other.target_)), path_(std::exchange(other.path_, {})), files_(std::move(other.files_)) {}
 
-UnpackedFolder::~UnpackedFolder() {
+UnpackedFolder::~UnpackedFolder() { discard(); }
+
+void UnpackedFolder::discard() {
     if (path_.empty()) return;
     // Only what this run made is removed, so a folder that still holds anything else stays.
     for (const std::string& file : files_) (void)remove_file(inside(file));
     (void)remove_empty_folder(path_);
+    path_.clear();
+    files_.clear();
 }
 
 std::string UnpackedFolder::inside(std::string_view name) const { return path_ + "/" + std::string(name); }

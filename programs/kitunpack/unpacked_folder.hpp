@@ -35,6 +35,9 @@ public:
     // (std::errc::file_exists then, and the folder is removed).
     [[nodiscard]] std::error_code publish();
 
+    // Removes the folder and every file made in it now, as the end of this object would.
+    void discard();
+
     [[nodiscard]] const std::string& path() const { return path_; }
 
 private:

@@ -1,6 +1,7 @@
 // kitunpack's folder, stopped or crossed at each step of it through the preloaded shim: a kill leaves only the
 // hidden .kit-XXXXXX, never a folder under its name that looks complete; every file reaches the disk before the
-// folder takes its name; a name taken meanwhile is never written into; a failure leaves nothing.
+// folder takes its name; a name taken meanwhile is never written into; a failure leaves nothing; an
+// ending signal removes the hidden folder before it ends the run.
 #include "tests/reliability/fixtures.hpp"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,66 @@ TEST(UnpackedFolder, WithoutTheNoReplaceRenameIsRefused) {
                               "nor make hard links; nothing was written\n");
     EXPECT_EQ(run.result.status, 1);
     EXPECT_EQ(run.tree, with_source({}));
+}
+
+// An ending signal while the folder is hidden: the folder and all it holds are removed before the signal ends
+// the run, with the status the signal gives.
+struct EndingSignal {
+    std::string name;
+    std::string action;  // the shim's KIT_SIGNAL_ACTION
+    int signal_number;
+    std::string file;  // the start of the name of the file whose opening raises it
+    friend void PrintTo(const EndingSignal& row, std::ostream* out) { *out << row.name; }
+};
+
+std::string signal_name(const testing::TestParamInfo<EndingSignal>& info) { return info.param.name; }
+
+std::vector<std::string> signal_at_open(const EndingSignal& row) {
+    return {"LD_PRELOAD=" KIT_FAULT_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0", "KIT_SIGNAL_CALL=open",
+            "KIT_SIGNAL_FILE=" + row.file, "KIT_SIGNAL_ACTION=" + row.action};
+}
+
+class SignalWhileHidden : public testing::TestWithParam<EndingSignal> {};
+
+TEST_P(SignalWhileHidden, RemovesTheHiddenFolderThenEndsTheRun) {
+    const UnpackRun run = unpack(signal_at_open(GetParam()));
+    EXPECT_EQ(run.result.status, -1000 - GetParam().signal_number);
+    EXPECT_EQ(run.result.out, "");
+    EXPECT_EQ(run.result.err, "");
+    EXPECT_EQ(run.tree, with_source({}));
+}
+
+// The manifest's file is made first, then each part's in turn.
+const EndingSignal ending_signals[] = {
+    {"SigintAtTheManifest", "sigint_after", SIGINT, "kit-manifest"},
+    {"SigintAtTheFirstPart", "sigint_after", SIGINT, "BGM00"},
+    {"SigintAtTheLastPart", "sigint_after", SIGINT, "BGM01"},
+    {"SigtermAtTheManifest", "sigterm_after", SIGTERM, "kit-manifest"},
+    {"SigtermAtTheFirstPart", "sigterm_after", SIGTERM, "BGM00"},
+    {"SigtermAtTheLastPart", "sigterm_after", SIGTERM, "BGM01"},
+    {"SighupAtTheManifest", "sighup_after", SIGHUP, "kit-manifest"},
+    {"SighupAtTheFirstPart", "sighup_after", SIGHUP, "BGM00"},
+    {"SighupAtTheLastPart", "sighup_after", SIGHUP, "BGM01"},
+};
+
+INSTANTIATE_TEST_SUITE_P(EndingSignals, SignalWhileHidden, testing::ValuesIn(ending_signals), signal_name);
+
+// The files before the one signalled keep their folders and the lines that report them.
+TEST(UnpackedFolder, ASignalDuringTheSecondFileKeepsTheFirstFilesFolder) {
+    const std::string stream = drext_input(content1, Coding::literals);
+    TempDir dir;
+    dir.put("song.zmd", stream);
+    dir.put("ALL_ZMD.DAT", container);
+    const RunResult result =
+        run_program(program_path("kitunpack"), {"song.zmd", "ALL_ZMD.DAT"}, dir.path(),
+                    {.environment = signal_at_open({"", "sigterm_after", SIGTERM, "BGM01"})});
+    EXPECT_EQ(result.status, -1000 - SIGTERM);
+    EXPECT_EQ(result.out, "song.zmd: unpacked into song.zmd.d: 1 part, 1 decoded\n");
+    FileTree tree = dir.tree();
+    EXPECT_EQ(tree.at("song.zmd.d/song.zmd"), content1);
+    tree.erase("song.zmd.d/song.zmd");
+    EXPECT_EQ(tree.erase("song.zmd.d/kit-manifest.json"), 1U);
+    EXPECT_EQ(tree, (FileTree{{"ALL_ZMD.DAT", container}, {"song.zmd", stream}, {"song.zmd.d/", ""}}));
 }
 
 // Each part, then the manifest, then the folder's entries reach the disk before the folder takes its name, and

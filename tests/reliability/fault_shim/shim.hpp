@@ -5,7 +5,7 @@
 //   naming.cpp   KIT_FAULT_* for a new result: kills after N bytes and around its naming, names planted meanwhile,
 //                file systems without the no-replace rename or hard links
 //   changes.cpp  KIT_CHANGE_*: a file changed under the run just before a chosen call; KIT_NO_LOCKS
-//   signals.cpp  KIT_SIGNAL_*: a signal or a kill at a chosen point; KIT_NO_THREADS
+//   signals.cpp  KIT_SIGNAL_*: a signal (SIGTERM, SIGINT, SIGHUP) or a kill at a chosen point; KIT_NO_THREADS
 #pragma once
 
 #include <cerrno>

@@ -15,6 +15,11 @@
 //                     the files of that name, the write that reaches it cut
 //                     short there (default 0: before the first write)
 //   KIT_NO_THREADS    when set, pthread_create fails with EAGAIN
+//
+// The other ending signals, for the programs that clean up on each of them:
+//   KIT_SIGNAL_ACTION sigint_after or sighup_after, for open, rename and
+//                     write as sigterm_after is: the call runs, then raises
+//                     SIGINT or SIGHUP
 #include "tests/reliability/fault_shim/shim.hpp"
 
 #include <algorithm>
@@ -30,6 +35,13 @@ bool chosen_for_signal(std::string_view call, std::string_view name) {
     return chosen("KIT_SIGNAL_CALL", "KIT_SIGNAL_FILE", call, name);
 }
 
+// ---- The other ending signals.
+
+void raise_other_ending_signal(std::string_view action) {
+    if (action == "sigint_after") std::raise(SIGINT);
+    if (action == "sighup_after") std::raise(SIGHUP);
+}
+
 }  // namespace
 
 void chosen_signal(std::string_view call, std::string_view name, When when) {
@@ -38,6 +50,7 @@ void chosen_signal(std::string_view call, std::string_view name, When when) {
     if (when == When::instead && action == "sigkill") std::raise(SIGKILL);
     if (when == When::after && action == "sigkill_after") std::raise(SIGKILL);
     if (when == When::after && action == "sigterm_after") std::raise(SIGTERM);
+    if (when == When::after) raise_other_ending_signal(action);
 }
 
 ssize_t signalled_write(int fd, const void* buffer, std::size_t size) {
