@@ -1,6 +1,7 @@
 #include "util/program_entry.hpp"
 
 #include "util/console.hpp"
+#include "util/kit_version.hpp"
 #include "util/program_start.hpp"
 
 #include <string>
@@ -18,7 +19,8 @@ std::optional<int> answer_help_or_version(std::span<const std::string> args, con
         return 0;
     }
     if (args[1] == "--version") {
-        print(KIT_NAME_AND_VERSION "\n");
+        print(kit_name_and_version);
+        print("\n");
         return 0;
     }
     return std::nullopt;

@@ -6,6 +6,7 @@
 #include "manifest/part_record.hpp"
 #include "util/console.hpp"
 #include "util/file_line.hpp"
+#include "util/kit_version.hpp"
 #include "util/named_files.hpp"
 #include "util/os_error.hpp"
 #include "util/path_parts.hpp"
@@ -182,7 +183,7 @@ int repack(const std::string& folder, const Options& options) {
 
     const RebuiltSource result = rebuild(manifest, source.span(), files, source_name);
     Manifest next = checked_manifest(manifest, result, files, source_name);
-    next.kit = KIT_NAME_AND_VERSION;
+    next.kit = kit_name_and_version;
     const std::size_t changed = changed_lines(files, result, lines);
     // Only a rebuild with nothing changed can give the source's bytes, and must.
     const bool same = !any_changed && std::equal(result.bytes.begin(), result.bytes.end(), source.span().begin(),

@@ -7,6 +7,7 @@
 #include "stream_form/file_stream.hpp"
 #include "util/console.hpp"
 #include "util/file_line.hpp"
+#include "util/kit_version.hpp"
 #include "util/named_files.hpp"
 #include "util/os_error.hpp"
 #include "util/path_parts.hpp"
@@ -109,7 +110,7 @@ std::optional<Refusal> write_folder(const std::string& target, const std::string
     // The manifest's name is taken first, so that no part can take it; it is written last.
     File manifest_file = folder.create(std::string(manifest_file_name), error);
     if (error) return failure(error);
-    Manifest manifest{.kit = KIT_NAME_AND_VERSION, .source_name = source_name,
+    Manifest manifest{.kit = std::string(kit_name_and_version), .source_name = source_name,
                       .source = {data.size, checksum_of(data.span())}, .form = parts.form, .parts = {}};
     std::size_t decoded = 0;
     for (const SourcePart& part : parts.parts) {

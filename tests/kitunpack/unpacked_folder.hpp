@@ -5,6 +5,7 @@
 #include "tests/kitinfo/fixtures.hpp"
 #include "tests/support/table_archive.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/version.hpp"
 
 #include <cstdint>
 #include <string>
@@ -67,7 +68,10 @@ inline std::span<const std::uint8_t> span_of(const std::string& text) {
 // The manifest kitunpack writes for `source`.
 inline Manifest expected_manifest(const ExpectedSource& source) {
     const std::string all = source.bytes();
-    Manifest manifest{.kit = "gamedata-kit 1.0.0", .source_name = source.name,
+    // The kit that wrote it as --version names it.
+    std::string kit = version_line();
+    kit.pop_back();
+    Manifest manifest{.kit = std::move(kit), .source_name = source.name,
                       .source = {all.size(), checksum_of(span_of(all))},
                       .form = source.form, .parts = {}};
     auto offset = static_cast<std::uint32_t>(source.head.size());
