@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const kit::Manifest& manifest = std::get<kit::Manifest>(read);
     std::uint64_t end = kit::head_size(manifest);
     for (const kit::ManifestPart& part : manifest.parts) {
-        check(kit::is_part_file_name(part.file), "a part file that is no plain name of the folder");
+        check(kit::is_part_file_name(part.file, "dir"), "a part file that is no plain name of the folder");
         check(part.offset == end, "a part that does not start where the one before ends");
         end += part.length;
     }

@@ -38,10 +38,11 @@ bool is_changed_by_windows(std::string_view name) { return name.ends_with('.') |
 
 // An 8.3 short name such as BGM100~1.ZMD reaches a file whose long name is another: writing the member would
 // replace that file. A wildcard would match files of other names too, and is no file name on Windows either.
-bool reaches_another_file(std::string_view name) {
+bool reaches_another_file(std::string_view name, std::string_view folder) {
     const std::wstring wide = to_utf16(name);
+    const std::wstring path = folder.empty() ? wide : to_utf16(std::string(folder) + "\\" + std::string(name));
     WIN32_FIND_DATAW found;
-    HANDLE search = ::FindFirstFileW(wide.c_str(), &found);
+    HANDLE search = ::FindFirstFileW(path.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return false;
     ::FindClose(search);
     return ::CompareStringOrdinal(found.cFileName, -1, wide.c_str(), -1, TRUE) != CSTR_EQUAL;
@@ -49,8 +50,8 @@ bool reaches_another_file(std::string_view name) {
 
 }  // namespace
 
-bool system_keeps_name(std::string_view name) {
-    return !is_device_name(name) && !is_changed_by_windows(name) && !reaches_another_file(name);
+bool system_keeps_name(std::string_view name, std::string_view folder) {
+    return !is_device_name(name) && !is_changed_by_windows(name) && !reaches_another_file(name, folder);
 }
 
 }  // namespace kit

@@ -79,13 +79,13 @@ constexpr SourceForm source_forms[] = {SourceForm::container, SourceForm::table_
                                        SourceForm::size_prefixed_stream};
 constexpr PartForm part_forms[] = {PartForm::signed_stream, PartForm::size_prefixed_stream, PartForm::raw};
 
-ManifestPart part(const Json& object, const std::string& where) {
+ManifestPart part(const Json& object, const std::string& where, const std::string& folder) {
     if (!object.is_object()) throw Wrong{where + " is not an object"};
     ManifestPart part;
     part.name = name_bytes(object, where);
     part.file = text(object, "file", where);
     // Checked before anything else is read of it: a file of the manifest must be a file of the folder.
-    if (!is_part_file_name(part.file)) {
+    if (!is_part_file_name(part.file, folder)) {
         throw Wrong{where + ": the file \"" + part.file + "\" is not a plain name inside the folder"};
     }
     part.form = form(object, where, part_forms, part_form_name);
@@ -105,7 +105,7 @@ ManifestPart part(const Json& object, const std::string& where) {
     return part;
 }
 
-Manifest manifest(const Json& root) {
+Manifest manifest(const Json& root, const std::string& folder) {
     if (!root.is_object()) throw Wrong{"the manifest is not a JSON object"};
     const std::uint64_t schema = number(root, "schema", "the manifest", std::numeric_limits<std::uint32_t>::max());
     if (schema > manifest_schema) {
@@ -124,7 +124,7 @@ Manifest manifest(const Json& root) {
     std::set<std::string> files;
     for (const Json& object : parts) {
         const std::string where = "part " + std::to_string(manifest.parts.size());
-        ManifestPart next = part(object, where);
+        ManifestPart next = part(object, where, folder);
         if (!files.insert(next.file).second) throw Wrong{where + ": the file \"" + next.file + "\" is named twice"};
         if (!manifest.parts.empty() && next.offset != tail_start(manifest)) {
             throw Wrong{where + ": it does not start where the part before it ends"};
@@ -137,13 +137,13 @@ Manifest manifest(const Json& root) {
 
 }  // namespace
 
-std::variant<Manifest, Refusal> read_manifest(std::string_view text, const std::string& name) {
+std::variant<Manifest, Refusal> read_manifest(std::string_view text, const std::string& folder) {
     const Json root = Json::parse(text, nullptr, false);
-    if (root.is_discarded()) return Refusal{name, "the manifest is not valid JSON"};
+    if (root.is_discarded()) return Refusal{folder, "the manifest is not valid JSON"};
     try {
-        return manifest(root);
+        return manifest(root, folder);
     } catch (const Wrong& wrong) {
-        return Refusal{name, wrong.text};
+        return Refusal{folder, wrong.text};
     }
 }
 

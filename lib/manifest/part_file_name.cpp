@@ -28,7 +28,9 @@ std::string made_plain(std::string_view name) {
 
 }  // namespace
 
-bool is_part_file_name(std::string_view file) { return !file.empty() && names_plain_file(file); }
+bool is_part_file_name(std::string_view file, std::string_view folder) {
+    return !file.empty() && names_plain_file(file, folder);
+}
 
 std::string substitute_file_name(std::string_view name, unsigned number) {
     const std::string file = made_plain(name);

@@ -5,10 +5,10 @@
 
 namespace kit {
 
-// Whether `file` may name a part's file in a folder: mlcut's rule for the names of the files it writes, one plain
-// name of the folder (not empty, UTF-8, no '/', '\' or ':', not "." or "..", and on Windows no name that Windows
-// would take for a device or change).
-[[nodiscard]] bool is_part_file_name(std::string_view file);
+// Whether `file` may name a part's file in the folder `folder`: mlcut's rule for the names of the files it writes,
+// one plain name of the folder (not empty, UTF-8, no '/', '\' or ':', not "." or "..", and on Windows no name
+// that Windows would take for a device or change, nor the short name of another file of the folder).
+[[nodiscard]] bool is_part_file_name(std::string_view file, std::string_view folder);
 
 // The `number`th name (from 2 on) a part of the stored name `name` tries when the names before it could not be
 // had: "~NUMBER" before the extension ("a~2.bin"), on the name made plain (each separator, byte that is not UTF-8,

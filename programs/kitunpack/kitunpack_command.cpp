@@ -49,7 +49,7 @@ std::string_view part_kind(SourceForm form) {
 // compares the names, as it will when the files are opened again.
 File create_part_file(UnpackedFolder& folder, const std::string& name, std::string& file_name,
                       std::error_code& error) {
-    if (is_part_file_name(name)) {
+    if (is_part_file_name(name, folder.path())) {
         File file = folder.create(name, error);
         // Any failure of the name itself (one the file system refuses, say) leaves the substitutes to try.
         if (!error) {

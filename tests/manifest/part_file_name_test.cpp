@@ -4,6 +4,13 @@
 
 #include <string>
 
+#ifdef _WIN32
+#include "tests/support/temp_dir.hpp"
+
+#include <filesystem>
+#include <windows.h>
+#endif
+
 namespace kit {
 namespace {
 
@@ -20,7 +27,7 @@ TEST_P(SubstituteName, KeepsTheExtensionAndIsAPlainName) {
     const SubstituteCase& c = GetParam();
     const std::string file = substitute_file_name(c.name, c.number);
     EXPECT_EQ(file, c.file);
-    EXPECT_TRUE(is_part_file_name(file));
+    EXPECT_TRUE(is_part_file_name(file, "."));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -44,12 +51,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PartFileName, RefusesWhatIsNoPlainNameOfTheFolder) {
     for (const std::string name : {"", ".", "..", "a/b", "/etc/passwd", "..\\x", "C:x", "\xFF"}) {
-        EXPECT_FALSE(is_part_file_name(name)) << name;
+        EXPECT_FALSE(is_part_file_name(name, ".")) << name;
     }
     for (const std::string name : {"BGM00.ZMD", "a b.txt", "..a", "\xE6\x9B\xB2"}) {
-        EXPECT_TRUE(is_part_file_name(name)) << name;
+        EXPECT_TRUE(is_part_file_name(name, ".")) << name;
     }
 }
+
+#ifdef _WIN32
+// An 8.3 short name reaches the file of another long name in the folder it is looked up in, and only there.
+TEST(PartFileName, RefusesTheShortNameOfAnotherFileOfItsFolder) {
+    test::TempDir folder, elsewhere;
+    folder.put("longer name.zmd", "keep");
+    wchar_t short_path[MAX_PATH];
+    const std::wstring long_path = (folder.path() / L"longer name.zmd").wstring();
+    ASSERT_GT(::GetShortPathNameW(long_path.c_str(), short_path, MAX_PATH), 0u);
+    const std::string short_name = test::utf8_name(std::filesystem::path(short_path).filename());
+    ASSERT_NE(short_name, "longer name.zmd");
+    EXPECT_FALSE(is_part_file_name(short_name, test::utf8_name(folder.path())));
+    EXPECT_TRUE(is_part_file_name(short_name, test::utf8_name(elsewhere.path())));
+}
+#endif
 
 }  // namespace
 }  // namespace kit
