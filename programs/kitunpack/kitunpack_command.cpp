@@ -88,9 +88,9 @@ std::error_code write_part(const SourcePart& part, std::span<const std::uint8_t>
     return record_part(piece, source, sink, record);
 }
 
-// Writes the folder of the parts of the source read into `data` (and still `held`) under a hidden name, and gives
-// it the name `target`; the lines to report go to `lines`. Why it could not, or nothing.
-std::optional<Refusal> write_folder(const std::string& target, const std::string& source_name,
+// Writes the folder of the parts of the source `name` read into `data` (and still `held`) under a hidden name, and
+// gives it the name `target`; the lines to report go to `lines`. Why it could not, or nothing.
+std::optional<Refusal> write_folder(const std::string& target, const std::string& name,
                                         const FileData& data, const SourceParts& parts, const File& held,
                                         std::vector<std::string>& lines) {
     std::error_code error;
@@ -110,7 +110,7 @@ std::optional<Refusal> write_folder(const std::string& target, const std::string
     // The manifest's name is taken first, so that no part can take it; it is written last.
     File manifest_file = folder.create(std::string(manifest_file_name), error);
     if (error) return failure(error);
-    Manifest manifest{.kit = std::string(kit_name_and_version), .source_name = source_name,
+    Manifest manifest{.kit = std::string(kit_name_and_version), .source_name = std::string(base_name(name)),
                       .source = {data.size, checksum_of(data.span())}, .form = parts.form, .parts = {}};
     std::size_t decoded = 0;
     for (const SourcePart& part : parts.parts) {
@@ -135,7 +135,7 @@ std::optional<Refusal> write_folder(const std::string& target, const std::string
     // A source changed while it was read would not be the one the manifest describes.
     FileStatus now;
     if ((error = held.status(now)) || !unchanged_since(data.status, now)) {
-        return Refusal{target, "cannot read: " + os_error_text(error ? error : changed_meanwhile())};
+        return Refusal{name, "cannot read: " + os_error_text(error ? error : changed_meanwhile())};
     }
     if ((error = folder.publish())) return failure(error);
     lines.push_back("unpacked into " + target + ": " + counted(parts.parts.size(), "part", "parts") + ", " +
@@ -172,7 +172,7 @@ int unpack_file(const NamedFile& named, std::span<const NamedFile> files, const 
     }
     if (const auto* refusal = std::get_if<Refusal>(&parts)) return refuse(*refusal);
     std::vector<std::string> lines;
-    if (auto failure = write_folder(target, source_name, data, std::get<SourceParts>(parts), held, lines)) {
+    if (auto failure = write_folder(target, name, data, std::get<SourceParts>(parts), held, lines)) {
         return refuse(*failure);
     }
     for (const std::string& line : lines) print_file_line(name, line);

@@ -3,6 +3,7 @@
 // read and the result's sync. A file is replaced only as it was read, and a change is a refusal that leaves every
 // file as the change made it.
 #include "tests/reliability/file_changes.hpp"
+#include "tests/support/programs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,7 @@ const std::string large = sample_text(20 << 20);
 
 const std::string replace_refused = "x: cannot replace: the file was changed meanwhile\n";
 const std::string cut_short = "x: cannot read: Input/output error\n";
+const std::string cut_short_a = "a: cannot read: Input/output error\n";
 
 std::vector<ReliabilityCase> encoder_cases() {
     std::vector<ReliabilityCase> cases;
@@ -201,6 +203,44 @@ std::vector<ReliabilityCase> join_cases() {
     return cases;
 }
 
+// The source of kitunpack, and of kitrepack, as the programs' rows have them, with another file beside it: the
+// source changed just before `call` on the file whose name starts with `file`.
+std::vector<ReliabilityCase> unpack_and_repack_cases() {
+    std::vector<ReliabilityCase> cases;
+    const auto refused = [&](const std::string& program, const std::string& name, const std::string& call,
+                             const std::string& file, const std::string& action, std::string out) {
+        const KitProgram& row = kit_program(program);
+        const FileTree before = with(row.before, "other", other);
+        const std::string& source = before.at("a");
+        const std::string left = action == "append"    ? source + more
+                                 : action == "rewrite" ? rewritten(source)
+                                                       : other;
+        const std::vector<std::string> settings = change(call, file, action, "a");
+        cases.push_back({program,
+                         {.name = "source_" + action + "_" + name,
+                          .args = row.args,
+                          .before = before,
+                          .out = std::move(out),
+                          .status = 1,
+                          .after = after_change(before, settings, "a", left),
+                          .options = {.environment = settings}}});
+    };
+    const std::string changed = "a: cannot read: the file was changed meanwhile\n";
+    refused("kitunpack", "in_between_the_look_and_the_read", "open", "a", "swap", changed);
+    refused("kitunpack", "while_it_is_read", "read", "a", "append", cut_short_a);
+    // The folder is complete and hidden; the source no longer is the one it describes.
+    for (const std::string action : {"append", "rewrite", "swap"}) {
+        refused("kitunpack", "before_the_folder_takes_its_name", "fsync", "kit-manifest", action, changed);
+    }
+    const std::string repacked = kit_program("kitrepack").out;
+    refused("kitrepack", "while_it_is_read", "read", "a", "append", cut_short_a);
+    for (const std::string action : {"append", "rewrite", "swap"}) {
+        refused("kitrepack", "between_the_read_and_the_sync", "fsync", ".kit-", action,
+                repacked + "a: cannot replace: the file was changed meanwhile\n");
+    }
+    return cases;
+}
+
 class ChangedInput : public testing::TestWithParam<ReliabilityCase> {};
 TEST_P(ChangedInput, IsNeverReplacedUnseen) { check_case(GetParam().program, GetParam().run); }
 
@@ -208,6 +248,8 @@ INSTANTIATE_TEST_SUITE_P(Encoders, ChangedInput, testing::ValuesIn(encoder_cases
 INSTANTIATE_TEST_SUITE_P(Decompressors, ChangedInput, testing::ValuesIn(decompressor_cases()), reliability_case_name);
 INSTANTIATE_TEST_SUITE_P(DeltaCoders, ChangedInput, testing::ValuesIn(delta_cases()), reliability_case_name);
 INSTANTIATE_TEST_SUITE_P(Joiners, ChangedInput, testing::ValuesIn(join_cases()), reliability_case_name);
+INSTANTIATE_TEST_SUITE_P(UnpackAndRepack, ChangedInput, testing::ValuesIn(unpack_and_repack_cases()),
+                         reliability_case_name);
 
 }  // namespace
 }  // namespace kit::test

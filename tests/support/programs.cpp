@@ -6,6 +6,7 @@
 #include "tests/support/os_text.hpp"
 #include "tests/support/program_texts.hpp"
 #include "tests/support/table_archive.hpp"
+#include "tests/support/version.hpp"
 
 #include <algorithm>
 #include <stdexcept>
@@ -120,8 +121,10 @@ std::span<const std::uint8_t> span_of(const std::string& bytes) {
 // `content`.
 std::string unpacked_manifest(const std::string& stream, const std::string& content) {
     const auto length = static_cast<std::uint32_t>(stream.size());
+    std::string kit = version_line();
+    kit.pop_back();
     const Manifest manifest{
-        .kit = "gamedata-kit 1.0.0",
+        .kit = std::move(kit),
         .source_name = "a",
         .source = {length, checksum_of(span_of(stream))},
         .form = SourceForm::size_prefixed_stream,
