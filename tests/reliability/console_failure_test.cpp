@@ -3,7 +3,8 @@
 // says that its report was lost; a program that replaces files then keeps
 // them as they were, the others write their files as they would otherwise,
 // and a program that prints nothing on success succeeds. Every program of the
-// kit meets every such fault.
+// kit meets every such fault. A program that replaces two files in turn meets
+// a console that fails between the two, through the preloaded shim.
 #include "tests/reliability/fixtures.hpp"
 #include "tests/support/programs.hpp"
 
@@ -158,6 +159,37 @@ TEST_P(ConsoleFailure, IsReportedByTheStatus) { check_case(GetParam().program, G
 
 // A reader's going is not a signal that ends the run halfway: it fails the writes as a full disk does.
 INSTANTIATE_TEST_SUITE_P(Reliability, ConsoleFailure, testing::ValuesIn(cases()), reliability_case_name);
+
+#ifdef KIT_FAULT_SHIM
+// The console full once the first of two replacements is made, its report out before it: with the second made too
+// there is nothing left to report and the run succeeds; with the second failing too, the line that says so is
+// lost, the run fails, and it leaves what a kill between the two leaves, which the next run finishes.
+std::vector<ReliabilityCase> between_replacements_cases() {
+    std::vector<ReliabilityCase> cases;
+    for (const KitProgram& program : kit_programs()) {
+        if (program.between_replacements.empty()) continue;
+        const auto console_full = [&](std::vector<std::string> settings) {
+            settings.push_back("KIT_CONSOLE_FULL_CALL=rename");
+            settings.push_back("KIT_CONSOLE_FULL_FILE=" + program.temporary);
+            return settings;
+        };
+        cases.push_back({program.name,
+                         run_ending(program, "full_after_the_first_replacement",
+                                    {.environment = console_full({"LD_PRELOAD=" KIT_FAULT_SHIM,
+                                                                  "ASAN_OPTIONS=verify_asan_link_order=0"})},
+                                    {program.out, 0, program.after})});
+        cases.push_back({program.name, run_ending(program, "full_after_the_first_replacement_and_the_second_failing",
+                                                  {.environment = console_full(
+                                                       fault("rename", program.temporary, "fail", 1))},
+                                                  {program.out, program.report_lost_status,
+                                                   program.between_replacements})});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(BetweenReplacements, ConsoleFailure, testing::ValuesIn(between_replacements_cases()),
+                         reliability_case_name);
+#endif
 
 }  // namespace
 }  // namespace kit::test

@@ -95,6 +95,7 @@ int rename(const char* from, const char* to) {
     chosen_signal("rename", last_part(from), When::instead);
     const int result = real<int(const char*, const char*)>("rename")(from, to);
     chosen_signal("rename", last_part(from), When::after);
+    console_full_after("rename", last_part(from));
     return result;
 }
 

@@ -6,6 +6,7 @@
 //                file systems without the no-replace rename or hard links
 //   changes.cpp  KIT_CHANGE_*: a file changed under the run just before a chosen call; KIT_NO_LOCKS
 //   signals.cpp  KIT_SIGNAL_*: a signal (SIGTERM, SIGINT, SIGHUP) or a kill at a chosen point; KIT_NO_THREADS
+//   console.cpp  KIT_CONSOLE_FULL_*: standard output full from a chosen call on
 #pragma once
 
 #include <cerrno>
@@ -82,5 +83,10 @@ ssize_t signalled_write(int fd, const void* buffer, std::size_t size);
 // False when it chose none.
 bool signalled_lock_wait(int fd, int operation);
 bool without_threads();
+
+// ---- console.cpp
+
+// Makes standard output a full device once `call` on the file `name` has run, if KIT_CONSOLE_FULL_* chose it.
+void console_full_after(std::string_view call, std::string_view name);
 
 }  // namespace shim
