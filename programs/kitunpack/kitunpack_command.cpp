@@ -100,16 +100,18 @@ std::optional<Refusal> write_folder(const std::string& target, const std::string
     SignalsHeld signals;
     UnpackedFolder folder = UnpackedFolder::make_beside(target, error);
     if (error) return failure(error);
+    // The manifest's name is taken first, so that no part can take it; it is written last.
+    File manifest_file = folder.create(std::string(manifest_file_name), error);
+    if (error) return failure(error);
     const auto end_if_signalled = [&] {
         if (!signals.signal_waiting()) return;
+        // Closed first: Windows removes no file that is open.
+        manifest_file = File();
         folder.discard();
         // What earlier files reported is kept.
         (void)flush_console();
         signals.end_run();
     };
-    // The manifest's name is taken first, so that no part can take it; it is written last.
-    File manifest_file = folder.create(std::string(manifest_file_name), error);
-    if (error) return failure(error);
     Manifest manifest{.kit = std::string(kit_name_and_version), .source_name = std::string(base_name(name)),
                       .source = {data.size, checksum_of(data.span())}, .form = parts.form, .parts = {}};
     std::size_t decoded = 0;
