@@ -63,8 +63,9 @@ struct SourceManifest {
     bool remade = false;
 };
 
-SourceManifest manifest_of_source(const Manifest& manifest, const std::string& source_name, const FileData& source) {
-    if (SourceFacts{source.size, checksum_of(source.span())} == manifest.source) return {manifest, false};
+SourceManifest manifest_of_source(const Manifest& manifest, const std::string& source_name, const FileData& source,
+                                  const Checksum& checksum) {
+    if (SourceFacts{source.size, checksum} == manifest.source) return {manifest, false};
     std::variant<Manifest, Refusal> again = manifest_in_memory(source_name, source.span(), manifest.source_name);
     auto* unpacked = std::get_if<Manifest>(&again);
     if (!unpacked || unpacked->parts.size() != manifest.parts.size()) throw not_the_source(source_name);
@@ -171,9 +172,11 @@ int repack(const std::string& folder, const Options& options) {
         throw Refusal{source_name, "cannot read: " + os_error_text(error)};
     }
     hold_manifest(folder, read);
-    const SourceManifest of_source = manifest_of_source(read.manifest, source_name, source);
+    std::vector<PartFile> files = look_at_part_files(folder, read.manifest);
+    const Checksum source_checksum = take_checksums(files, source.span());
+    const SourceManifest of_source = manifest_of_source(read.manifest, source_name, source, source_checksum);
     const Manifest& manifest = of_source.manifest;
-    const std::vector<PartFile> files = read_part_files(folder, manifest);
+    read_changed_files(files, manifest);
     std::vector<std::string> lines;
     for (const std::string& entry : left_out) lines.push_back(folder + "/" + entry + ": not in the manifest, left out");
     const bool any_changed = std::any_of(files.begin(), files.end(), [](const PartFile& file) { return file.changed; });
