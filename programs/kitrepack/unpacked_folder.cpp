@@ -1,6 +1,7 @@
 #include "kitrepack/unpacked_folder.hpp"
 
 #include "kitrepack/at_once.hpp"
+#include "kitrepack/file_range.hpp"
 #include "manifest/manifest_json.hpp"
 #include "util/file_blocks.hpp"
 #include "util/folder.hpp"
@@ -41,14 +42,6 @@ std::error_code checksum_in_blocks(const std::string& path, const FileStatus& se
     if (!error) error = file.check_size(seen.size);
     checksum = state.value();
     return error;
-}
-
-std::vector<std::uint8_t> whole_file(const std::string& path, const FileStatus& seen) {
-    FileData data;
-    std::error_code error = read_file(path, source_max_size, data);
-    if (!error && !unchanged_since(seen, data.status)) error = changed_meanwhile();
-    if (error) throw cannot_read_part(path, error);
-    return {data.span().begin(), data.span().end()};
 }
 
 }  // namespace
@@ -95,28 +88,40 @@ std::vector<PartFile> look_at_part_files(const std::string& folder, const Manife
     return files;
 }
 
-Checksum take_checksums(std::vector<PartFile>& files, std::span<const std::uint8_t> source) {
+std::error_code take_checksums(std::vector<PartFile>& files, const File& source, std::uint64_t source_size,
+                               Checksum& source_checksum) {
     // The source first, the longest job; then the files, each through the buffer of the thread that takes it.
-    Checksum of_source;
+    std::error_code source_error;
     for_each_at_once(files.size() + 1, [&](std::size_t index, std::span<std::uint8_t> buffer) {
         if (index == 0) {
-            of_source = checksum_of(source);
+            ChecksumState state;
+            source_error = read_range(source, 0, source_size, buffer, [&](std::span<const std::uint8_t> block) {
+                state.add(block);
+            });
+            source_checksum = state.value();
             return;
         }
         PartFile& file = files[index - 1];
         file.error = checksum_in_blocks(file.path, file.status, buffer, file.checksum);
     });
-    return of_source;
+    return source_error;
 }
 
-void read_changed_files(std::vector<PartFile>& files, const Manifest& manifest) {
+void tell_changed_files(std::vector<PartFile>& files, const Manifest& manifest) {
     for (std::size_t index = 0; index < files.size(); ++index) {
         PartFile& file = files[index];
         if (file.error) throw cannot_read_part(file.path, file.error);
         const ManifestPart& part = manifest.parts[index];
         file.changed = file.status.size != part.decoded_size || file.checksum != part.decoded_checksum;
-        if (file.changed) file.bytes = whole_file(file.path, file.status);
     }
+}
+
+FileData read_part_file(const PartFile& file) {
+    FileData data;
+    std::error_code error = read_file(file.path, source_max_size, data);
+    if (!error && !unchanged_since(file.status, data.status)) error = changed_meanwhile();
+    if (error) throw cannot_read_part(file.path, error);
+    return data;
 }
 
 std::vector<std::string> files_left_out(const std::string& folder, const Manifest& manifest) {
