@@ -50,8 +50,7 @@ StoredPart stored_again(const ManifestPart& part, const PartFile& file) {
 // A table archive's table as mljoin rebuilds it: the source's head with the members' new offsets, which must cut
 // back into the same members under the same names.
 std::vector<std::uint8_t> new_archive_table(const Manifest& manifest, std::span<const std::uint8_t> head,
-                                            const std::vector<std::uint32_t>& lengths,
-                                            const std::string& source_name) {
+                                            std::span<const std::uint64_t> lengths, const std::string& source_name) {
     ArchiveTemplate plan;
     for (std::size_t index = 0; index < manifest.parts.size(); ++index) {
         const ManifestPart& part = manifest.parts[index];
@@ -60,8 +59,7 @@ std::vector<std::uint8_t> new_archive_table(const Manifest& manifest, std::span<
     plan.table_end = (manifest.parts.size() + 1) * table_entry_size;
     plan.data_start = static_cast<std::uint32_t>(head.size());
     plan.data_end = static_cast<std::uint32_t>(tail_start(manifest));
-    const std::vector<std::uint64_t> sizes(lengths.begin(), lengths.end());
-    const std::optional<ArchiveLayout> layout = lay_out(plan, sizes, 1, manifest.source.size);
+    const std::optional<ArchiveLayout> layout = lay_out(plan, lengths, 1, manifest.source.size);
     if (!layout) throw too_large(source_name);
     std::vector<std::uint8_t> table = new_table(head, plan, *layout);
     std::string stray;
@@ -98,14 +96,12 @@ RebuiltSource rebuild(const Manifest& manifest, const File& source, const std::v
         copy(0, head_size(manifest), [&](std::span<const std::uint8_t> block) {
             head.insert(head.end(), block.begin(), block.end());
         });
+        std::vector<std::uint64_t> lengths;
         for (std::size_t index = 0; index < count; ++index) {
             if (files[index].changed) stored[index] = stored_again(manifest.parts[index], files[index]);
-            const std::uint64_t length = stored[index] ? stored[index]->bytes.size() : manifest.parts[index].length;
-            if (length > source_max_size) throw too_large(source_name);
-            result.stored_lengths.push_back(static_cast<std::uint32_t>(length));
+            lengths.push_back(stored[index] ? stored[index]->bytes.size() : manifest.parts[index].length);
         }
-        write(new_archive_table(manifest, head, result.stored_lengths, source_name));
-        result.stored_lengths.clear();
+        write(new_archive_table(manifest, head, lengths, source_name));
     } else {
         copy(0, head_size(manifest), write);
     }
