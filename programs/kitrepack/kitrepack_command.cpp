@@ -127,7 +127,6 @@ std::size_t changed_lines(const std::vector<PartFile>& files, const RebuiltSourc
 // What a repack has read and made, to be put in place.
 struct Repacked {
     FolderManifest& read;
-    const std::string& source_name;
     FileInBlocks& source;
     const std::vector<PartFile>& files;
     JoinedResult& result;  // written, to be committed
@@ -194,6 +193,8 @@ int repack(const std::string& folder, const Options& options) {
                                          [&](std::span<const std::uint8_t> bytes) {
                                              if (written) written->write(bytes);
                                          });
+    // Read twice, for its checksum and then for the result, it must not have been written to meanwhile.
+    if (auto error = source.check_unchanged()) throw Refusal{source_name, "cannot read: " + os_error_text(error)};
     Manifest next = result.manifest;
     next.kit = KIT_NAME_AND_VERSION;
     const std::size_t changed = changed_lines(files, result, lines);
@@ -214,7 +215,7 @@ int repack(const std::string& folder, const Options& options) {
     }
     print_lines(lines);
     if (!writes) return 0;
-    Repacked repacked{read, source_name, source, files, *written, next};
+    Repacked repacked{read, source, files, *written, next};
     return put_in_place(options, repacked);
 }
 
