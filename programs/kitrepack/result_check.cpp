@@ -61,14 +61,17 @@ void ResultCheck::end_part(std::size_t index, const StoredPart* stored) {
 }
 
 Manifest ResultCheck::finish() {
+    const bool tail = tail_start(manifest_) < manifest_.source.size;
     if (manifest_.form == SourceForm::container) {
         // Cut again where its signatures are, the result gives the same pieces only when every one of them begins
-        // one; it is a container only when it is no table archive, nor a single stream from its first byte to its
-        // last.
+        // one and the last runs to the end; it is a container only when it is no table archive, nor a single
+        // stream from its first byte to its last.
         const bool archive = table_.verdict == TableLook::Verdict::at_least && written_ >= table_.least_size;
         const bool one_stream = head_size(manifest_) == 0 && manifest_.parts.size() == 1;
-        if (astray_ || archive || one_stream) not_its_parts();
+        if (astray_ || tail || archive || one_stream) not_its_parts();
     }
+    // A stream file's one part, described again, is the whole result only when nothing comes before or after it.
+    if (is_stream_file(manifest_.form) && (head_size(manifest_) > 0 || tail)) not_its_parts();
     result_.source = {written_, whole_.value()};
     return std::move(result_);
 }
