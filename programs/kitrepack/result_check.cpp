@@ -13,7 +13,8 @@ bool is_stream_file(SourceForm form) {
 }
 
 Refusal does_not_begin(const PartFile& file) {
-    return {file.path, "does not begin with \"Lzs1\", so the result would not cut into its pieces; nothing was written"};
+    return {file.path,
+            "does not begin with \"Lzs1\", so the result would not cut into its pieces; nothing was written"};
 }
 
 Refusal does_not_come_back(const PartFile& file) {
