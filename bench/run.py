@@ -131,6 +131,13 @@ def shell(script):
     return ["sh", "-c", script.replace("KIT ", '"$KIT_BIN"/')]
 
 
+def one_piece_target(ratios):
+    """kitrepack's time t within drenc + kvjoin (b) and half of kvjoin alone (k) more: t <= b + k / 2 is
+    t / b <= 1 / (1 - 0.5 / (t / k)), from the ratio to kvjoin measured first."""
+    left = 1 - 0.5 / ratios["kitrepack one piece"]["kvjoin"]
+    return 1 / left if left > 0 else float("inf")
+
+
 def batch_target(ratios):
     return ratios["drext"]["classic decoder"] + 0.1 if "drext" in ratios else None
 
@@ -173,14 +180,18 @@ BENCHES = [
     Bench("kitunpack", "ALL_ZMD.DAT", ["kitunpack", "ALL_ZMD.DAT"],
           [Baseline("kvcut + drext batch", lambda _: shell("KIT kvcut > /dev/null && KIT drext BGM*.ZMD > /dev/null"),
                     1.2)], whole_file_memory),
+    # With one piece changed it may take, besides drenc of it and kvjoin, half of kvjoin's time for its checks. Both
+    # stream their result as the joiners do, whatever the size.
     Bench("kitrepack one piece", "baselines/UNPACKED_ONE", ["kitrepack", "ALL_ZMD.DAT.d"],
-          [Baseline("drenc of it + kvjoin",
-                    lambda _: shell("KIT drenc BGM05.ZMD > /dev/null && KIT kvjoin > /dev/null"), 1.5,
-                    "baselines/CUT_ONE")], whole_file_memory),
+          [Baseline("kvjoin", lambda _: ["kvjoin"], None, "baselines/CUT"),
+           Baseline("drenc of it + kvjoin",
+                    lambda _: shell("KIT drenc BGM05.ZMD > /dev/null && KIT kvjoin > /dev/null"),
+                    one_piece_target,
+                    "baselines/CUT_ONE")], joiner_memory),
     Bench("kitrepack every piece", "baselines/UNPACKED_ALL", ["kitrepack", "ALL_ZMD.DAT.d"],
           [Baseline("drenc batch + kvjoin",
                     lambda _: shell("KIT drenc BGM*.ZMD > /dev/null && KIT kvjoin > /dev/null"), 1.2,
-                    "baselines/CUT_ALL")], whole_file_memory),
+                    "baselines/CUT_ALL")], joiner_memory),
 ] + encoder_benches()
 
 # What make_samples made each file of its sets as, by the names it gives: a member or file named *.LZ is a

@@ -72,6 +72,11 @@ std::error_code record_part(const SourcePart& part, std::span<const std::uint8_t
     return sink.finish();
 }
 
+std::error_code record_only(const SourcePart& part, std::span<const std::uint8_t> source, ManifestPart& record) {
+    DiscardSink nowhere;
+    return record_part(part, source, nowhere, record);
+}
+
 std::variant<Manifest, Refusal> manifest_in_memory(const std::string& name, std::span<const std::uint8_t> bytes,
                                                    std::string source_name, const Manifest* known) {
     std::variant<SourceParts, Refusal> layout = source_layout(name, bytes, source_name);
@@ -95,8 +100,7 @@ std::variant<Manifest, Refusal> manifest_in_memory(const std::string& name, std:
         }
         identify_part(source.form, bytes, part);
         ManifestPart record;
-        DiscardSink nowhere;
-        if (record_part(part, bytes, nowhere, record)) {
+        if (record_only(part, bytes, record)) {
             return Refusal{name, "a part of it does not decode as it tested"};
         }
         record.file = part.name;

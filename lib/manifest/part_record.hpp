@@ -22,6 +22,10 @@ namespace kit {
 [[nodiscard]] std::error_code record_part(const SourcePart& part, std::span<const std::uint8_t> source,
                                           ByteSink& sink, ManifestPart& record);
 
+// record_part with the file's bytes going nowhere: what the manifest records of a part, its stream tested and decoded.
+[[nodiscard]] std::error_code record_only(const SourcePart& part, std::span<const std::uint8_t> source,
+                                          ManifestPart& record);
+
 // The manifest kitunpack writes of the source `bytes`, named `source_name`, its part files named as the parts are,
 // or why it has none, a refusal about `name`: what a repack checks its result against, unpacking it again in
 // memory. A part whose stored bytes have the checksum that `known`'s part of its place records takes its form and

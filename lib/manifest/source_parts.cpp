@@ -1,8 +1,13 @@
 #include "manifest/source_parts.hpp"
 
+#include "archive/member_name.hpp"
 #include "archive/table_layout.hpp"
+#include "archive/table_walk.hpp"
+#include "archive/utf8.hpp"
 #include "container/listing.hpp"
 #include "container/split.hpp"
+
+#include <algorithm>
 
 namespace kit {
 namespace {
@@ -84,6 +89,23 @@ void identify_part(SourceForm form, std::span<const std::uint8_t> source, Source
     } else if (inner.size_prefixed) {
         part.form = PartForm::size_prefixed_stream;
         part.test = *inner.size_prefixed;
+    }
+}
+
+TableLook look_for_table(std::span<const std::uint8_t> first) {
+    // describe()'s rule, a member at a time: a name mlcut would write (or one that is not UTF-8, at which it stops),
+    // and bytes inside the file, which only its whole size tells.
+    TableLook look{TableLook::Verdict::never, 0};
+    TableWalk walk(first);
+    for (;;) {
+        const TableStep step = walk.next();
+        if (std::holds_alternative<BoundsCheck>(step)) return {TableLook::Verdict::more_bytes, 0};
+        const auto* member = std::get_if<TableMember>(&step);
+        if (member == nullptr) return look;
+        if (member->start > member->end) return {TableLook::Verdict::never, 0};
+        if (is_valid_utf8(member->name) && !names_plain_file(member->name)) return {TableLook::Verdict::never, 0};
+        look.verdict = TableLook::Verdict::at_least;
+        look.least_size = std::max({look.least_size, std::uint64_t{member->end}, std::uint64_t{member->start} + 1});
     }
 }
 

@@ -43,4 +43,14 @@ struct SourceParts {
 // written decoded, anything else as its bytes.
 void identify_part(SourceForm form, std::span<const std::uint8_t> source, SourcePart& part);
 
+// What the first bytes of a file tell of whether describe() takes it for a table archive, for a file whose bytes come
+// a block at a time: never, only when the whole file holds at least `least_size` bytes (its members must lie
+// inside), or not yet (more of its first bytes are needed; a whole file that still needs more is none).
+struct TableLook {
+    enum class Verdict { never, at_least, more_bytes };
+    Verdict verdict = Verdict::never;
+    std::uint64_t least_size = 0;
+};
+[[nodiscard]] TableLook look_for_table(std::span<const std::uint8_t> first);
+
 }  // namespace kit

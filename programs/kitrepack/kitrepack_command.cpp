@@ -1,16 +1,17 @@
 #include "kitrepack/kitrepack_command.hpp"
 
+#include "join/joined_result.hpp"
 #include "kitrepack/rebuild.hpp"
 #include "kitrepack/unpacked_folder.hpp"
 #include "manifest/manifest_json.hpp"
 #include "manifest/part_record.hpp"
 #include "util/console.hpp"
+#include "util/file_blocks.hpp"
 #include "util/file_line.hpp"
 #include "util/kit_version.hpp"
 #include "util/named_files.hpp"
 #include "util/os_error.hpp"
 #include "util/path_parts.hpp"
-#include "util/read_file.hpp"
 #include "util/result_file.hpp"
 
 #include <algorithm>
@@ -64,9 +65,15 @@ struct SourceManifest {
     bool remade = false;
 };
 
-SourceManifest manifest_of_source(const Manifest& manifest, const std::string& source_name, const FileData& source) {
-    if (SourceFacts{source.size, checksum_of(source.span())} == manifest.source) return {manifest, false};
-    std::variant<Manifest, Refusal> again = manifest_in_memory(source_name, source.span(), manifest.source_name);
+SourceManifest manifest_of_source(const Manifest& manifest, const std::string& source_name, FileInBlocks& source,
+                                  const Checksum& checksum) {
+    if (SourceFacts{source.size(), checksum} == manifest.source) return {manifest, false};
+    // Held whole only here, for the rare source that is not the manifest's.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(source.size()));
+    if (auto error = bytes.empty() ? std::error_code{} : source.held().read_exact_at(bytes, 0)) {
+        throw Refusal{source_name, "cannot read: " + os_error_text(error)};
+    }
+    std::variant<Manifest, Refusal> again = manifest_in_memory(source_name, bytes, manifest.source_name);
     auto* unpacked = std::get_if<Manifest>(&again);
     if (!unpacked || unpacked->parts.size() != manifest.parts.size()) throw not_the_source(source_name);
     for (std::size_t index = 0; index < manifest.parts.size(); ++index) {
@@ -112,7 +119,7 @@ std::size_t changed_lines(const std::vector<PartFile>& files, const RebuiltSourc
     for (std::size_t index = 0; index < files.size(); ++index) {
         if (!files[index].changed) continue;
         ++changed;
-        lines.push_back(files[index].path + ": changed, " + std::to_string(files[index].bytes.size()) +
+        lines.push_back(files[index].path + ": changed, " + std::to_string(files[index].status.size) +
                         " bytes, stored in " + std::to_string(result.stored_lengths[index]));
     }
     return changed;
@@ -121,11 +128,9 @@ std::size_t changed_lines(const std::vector<PartFile>& files, const RebuiltSourc
 // What a repack has read and made, to be put in place.
 struct Repacked {
     FolderManifest& read;
-    const std::string& source_name;
-    const FileData& source;
-    File& held;
+    FileInBlocks& source;
     const std::vector<PartFile>& files;
-    const RebuiltSource& result;
+    JoinedResult& result;  // written, to be committed
     const Manifest& next;  // the manifest that describes the result
 };
 
@@ -145,17 +150,11 @@ int put_in_place(const Options& options, Repacked& repacked) {
         if (FileStatus existing; !path_status(*options.to, existing)) {
             return failed(*options.to, "exists already; kitrepack --to makes only a new file");
         }
-        if (auto error = write_result(*options.to, std::nullopt, repacked.result.bytes)) {
-            return failed(*options.to, result_failure_text(error));
-        }
-        return 0;
+        return repacked.result.publish({}) ? 0 : failed_status;
     }
     // The source first: a kill before the manifest follows leaves a source that the folder's files match, from
     // which a repack makes the manifest again.
-    if (auto error = write_result(repacked.source_name, repacked.source.status, repacked.result.bytes,
-                                  &repacked.held)) {
-        return failed(repacked.source_name, result_failure_text(error));
-    }
+    if (!repacked.result.publish({}, &repacked.source.held())) return failed_status;
     if (auto error = write_manifest(repacked.read, repacked.next)) {
         return failed(repacked.read.path, result_failure_text(error));
     }
@@ -166,46 +165,58 @@ int repack(const std::string& folder, const Options& options) {
     FolderManifest read = read_folder_manifest(folder);
     const std::string source_name = source_of(folder, options, read.manifest);
     const std::vector<std::string> left_out = files_left_out(folder, read.manifest);
-    FileData source;
-    File held;
-    if (auto error = read_file(source_name, source_max_size, source, &held)) {
+    FileInBlocks source;
+    if (auto error = source.open(source_name, source_max_size)) {
         throw Refusal{source_name, "cannot read: " + os_error_text(error)};
     }
     hold_manifest(folder, read);
-    const SourceManifest of_source = manifest_of_source(read.manifest, source_name, source);
+    std::vector<PartFile> files = look_at_part_files(folder, read.manifest);
+    Checksum source_checksum;
+    if (auto error = take_checksums(files, source.held(), source.size(), source_checksum)) {
+        throw Refusal{source_name, "cannot read: " + os_error_text(error)};
+    }
+    const SourceManifest of_source = manifest_of_source(read.manifest, source_name, source, source_checksum);
     const Manifest& manifest = of_source.manifest;
-    const std::vector<PartFile> files = read_part_files(folder, manifest);
+    tell_changed_files(files, manifest);
     std::vector<std::string> lines;
     for (const std::string& entry : left_out) lines.push_back(folder + "/" + entry + ": not in the manifest, left out");
     const bool any_changed = std::any_of(files.begin(), files.end(), [](const PartFile& file) { return file.changed; });
     if (of_source.remade && any_changed) throw not_the_source(source_name);
     if (!any_changed && !options.rebuild) return finish_unchanged(folder, read, of_source, source_name, lines);
 
-    const RebuiltSource result = rebuild(manifest, source.span(), files, source_name);
-    Manifest next = checked_manifest(manifest, result, files, source_name);
+    // Only a change can make the result differ from the source: a rebuild of nothing changed is written only to
+    // --to, and a dry run nowhere.
+    const bool writes = !options.dry_run && (options.to || any_changed);
+    const std::string target = options.to ? *options.to : source_name;
+    std::optional<JoinedResult> written;
+    if (writes) written.emplace(target, options.to ? std::nullopt : std::optional(source.status()));
+    const RebuiltSource result = rebuild(manifest, source.held(), files, source_name,
+                                         [&](std::span<const std::uint8_t> bytes) {
+                                             if (written) written->write(bytes);
+                                         });
+    // Read twice, for its checksum and then for the result, it must not have been written to meanwhile.
+    if (auto error = source.check_unchanged()) throw Refusal{source_name, "cannot read: " + os_error_text(error)};
+    Manifest next = result.manifest;
     next.kit = kit_name_and_version;
     const std::size_t changed = changed_lines(files, result, lines);
     // Only a rebuild with nothing changed can give the source's bytes, and must.
-    const bool same = !any_changed && std::equal(result.bytes.begin(), result.bytes.end(), source.span().begin(),
-                                                 source.span().end());
+    const bool same = !any_changed && next.source == manifest.source;
     if (!any_changed && !same) {
         throw Refusal{source_name, "rebuilt with nothing changed, it does not give its own bytes; nothing was written"};
     }
     const std::string parts = std::to_string(changed) + (changed == 1 ? " part" : " parts") + " changed, " +
-                              std::to_string(source.size) + " -> " + std::to_string(result.bytes.size()) + " bytes";
-    const std::string target = options.to ? *options.to : source_name;
-    const bool writes = !options.dry_run && (options.to || !same);
+                              std::to_string(source.size()) + " -> " + std::to_string(next.source.size) + " bytes";
     if (options.dry_run) {
         lines.push_back(folder + ": " + target + " would be repacked: " + parts + "; nothing was written (--dry-run)");
     } else if (!writes) {
-        lines.push_back(folder + ": rebuilt " + source_name + ": the same " + std::to_string(source.size) +
+        lines.push_back(folder + ": rebuilt " + source_name + ": the same " + std::to_string(source.size()) +
                         " bytes; nothing was written");
     } else {
         lines.push_back(folder + ": " + target + " repacked: " + parts);
     }
     print_lines(lines);
     if (!writes) return 0;
-    Repacked repacked{read, source_name, source, held, files, result, next};
+    Repacked repacked{read, source, files, *written, next};
     return put_in_place(options, repacked);
 }
 

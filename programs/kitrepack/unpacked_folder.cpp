@@ -1,5 +1,7 @@
 #include "kitrepack/unpacked_folder.hpp"
 
+#include "kitrepack/at_once.hpp"
+#include "kitrepack/file_range.hpp"
 #include "manifest/manifest_json.hpp"
 #include "util/file_blocks.hpp"
 #include "util/folder.hpp"
@@ -26,27 +28,20 @@ Refusal cannot_read_part(const std::string& path, std::error_code error) {
 }
 
 // The checksum of the part file at `path`, which must still be as `seen` found it.
-Checksum checksum_in_blocks(const std::string& path, const FileStatus& seen, std::span<std::uint8_t> buffer) {
+std::error_code checksum_in_blocks(const std::string& path, const FileStatus& seen, std::span<std::uint8_t> buffer,
+                                   Checksum& checksum) {
     std::error_code error;
     File file = File::open_read(path, error);
     FileStatus opened;
     if (!error) error = file.status(opened);
     if (!error && !unchanged_since(seen, opened)) error = changed_meanwhile();
-    ChecksumState checksum;
+    ChecksumState state;
     if (!error) error = read_blocks(file, seen.size, buffer, [&](std::span<const std::uint8_t> block) {
-        checksum.add(block);
+        state.add(block);
     });
     if (!error) error = file.check_size(seen.size);
-    if (error) throw cannot_read_part(path, error);
-    return checksum.value();
-}
-
-std::vector<std::uint8_t> whole_file(const std::string& path, const FileStatus& seen) {
-    FileData data;
-    std::error_code error = read_file(path, source_max_size, data);
-    if (!error && !unchanged_since(seen, data.status)) error = changed_meanwhile();
-    if (error) throw cannot_read_part(path, error);
-    return {data.span().begin(), data.span().end()};
+    checksum = state.value();
+    return error;
 }
 
 }  // namespace
@@ -72,11 +67,11 @@ void hold_manifest(const std::string& folder, FolderManifest& manifest) {
     if (error) throw cannot_read_manifest(folder, error);
 }
 
-std::vector<PartFile> read_part_files(const std::string& folder, const Manifest& manifest) {
+std::vector<PartFile> look_at_part_files(const std::string& folder, const Manifest& manifest) {
     std::vector<PartFile> files;
-    // Every file is looked at before any is read, so that a folder short of one is refused at once.
     for (const ManifestPart& part : manifest.parts) {
-        PartFile file{inside(folder, part.file), {}, false, {}};
+        PartFile file;
+        file.path = inside(folder, part.file);
         bool link = false;
         if (auto error = is_link(file.path, link)) {
             throw Refusal{file.path, error == std::errc::no_such_file_or_directory
@@ -90,16 +85,43 @@ std::vector<PartFile> read_part_files(const std::string& folder, const Manifest&
         if (!file.status.regular) throw Refusal{file.path, "not a plain file"};
         files.push_back(std::move(file));
     }
-    // A file of its recorded size is told by its checksum, taken through one buffer; only a changed one is held.
-    BlockBuffer buffer;
+    return files;
+}
+
+std::error_code take_checksums(std::vector<PartFile>& files, const File& source, std::uint64_t source_size,
+                               Checksum& source_checksum) {
+    // The source first, the longest job; then the files, each through the buffer of the thread that takes it.
+    std::error_code source_error;
+    for_each_at_once(files.size() + 1, [&](std::size_t index, std::span<std::uint8_t> buffer) {
+        if (index == 0) {
+            ChecksumState state;
+            source_error = read_range(source, 0, source_size, buffer, [&](std::span<const std::uint8_t> block) {
+                state.add(block);
+            });
+            source_checksum = state.value();
+            return;
+        }
+        PartFile& file = files[index - 1];
+        file.error = checksum_in_blocks(file.path, file.status, buffer, file.checksum);
+    });
+    return source_error;
+}
+
+void tell_changed_files(std::vector<PartFile>& files, const Manifest& manifest) {
     for (std::size_t index = 0; index < files.size(); ++index) {
         PartFile& file = files[index];
+        if (file.error) throw cannot_read_part(file.path, file.error);
         const ManifestPart& part = manifest.parts[index];
-        file.changed = file.status.size != part.decoded_size ||
-                       checksum_in_blocks(file.path, file.status, buffer.span()) != part.decoded_checksum;
-        if (file.changed) file.bytes = whole_file(file.path, file.status);
+        file.changed = file.status.size != part.decoded_size || file.checksum != part.decoded_checksum;
     }
-    return files;
+}
+
+FileData read_part_file(const PartFile& file) {
+    FileData data;
+    std::error_code error = read_file(file.path, source_max_size, data);
+    if (!error && !unchanged_since(file.status, data.status)) error = changed_meanwhile();
+    if (error) throw cannot_read_part(file.path, error);
+    return data;
 }
 
 std::vector<std::string> files_left_out(const std::string& folder, const Manifest& manifest) {

@@ -1,4 +1,5 @@
 #include "tests/kitunpack/sample_sources.hpp"
+#include "tests/support/bytes.hpp"
 #include "tests/support/case.hpp"
 #include "tests/support/os_text.hpp"
 
@@ -114,6 +115,16 @@ ProgramCase refused(const std::string& name, std::vector<std::string> args, cons
 
 const std::string not_plain = "ALL_ZMD.DAT.d: part 1: the file \"";
 
+// A container whose prefix reads as a member table, its one member ending one byte past the container's end: no
+// table archive, until a piece grows.
+ExpectedSource table_headed() {
+    ExpectedSource source{SourceForm::container, "ALL_ZMD.DAT", "", {signed_part("BGM00.ZMD", game_text(300))}, ""};
+    const std::size_t table_size = 2 * 16;
+    const auto end = static_cast<std::uint32_t>(table_size + source.bytes().size() + 1);
+    source.head = std::string("A\0\0\0\0\0\0\0\0\0\0\0", 12) + le32(table_size) + std::string(12, '\0') + le32(end);
+    return source;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Refusals, Kitrepack,
     testing::Values(
@@ -158,6 +169,10 @@ INSTANTIATE_TEST_SUITE_P(
                 with(unpacked(container), "ALL_ZMD.DAT.d/BGM02.ZMD", "no signature"),
                 "ALL_ZMD.DAT.d/BGM02.ZMD: does not begin with \"Lzs1\", so the result would not cut into its pieces; "
                 "nothing was written\n"),
+        // Unpacked again, the result would be taken for a table archive before a container.
+        refused("a_piece_grown_into_a_table_archive", {"ALL_ZMD.DAT.d"},
+                with(unpacked(table_headed()), "ALL_ZMD.DAT.d/BGM00.ZMD", game_text(300) + "ninety-nine bottles"),
+                "ALL_ZMD.DAT: the result does not unpack into the folder's parts again; nothing was written\n"),
         refused("a_raw_piece_changed_into_two", {"ALL_ZMD.DAT.d"},
                 with(unpacked(container), "ALL_ZMD.DAT.d/BGM02.ZMD", "Lzs1 and Lzs1"),
                 "ALL_ZMD.DAT.d/BGM02.ZMD: holds a second \"Lzs1\", so the result would not cut into its pieces; "

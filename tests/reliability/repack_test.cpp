@@ -59,5 +59,20 @@ TEST(Repack, AnEditMadeWhileTheSourceIsReplacedGoesInWithTheNextRepack) {
     EXPECT_EQ(second.status, 0);
 }
 
+// The source is read once for its checksum and again for the result: written to in between (here as the result's
+// file is made), it gives no result, at --to either, where no replacement of it looks at it again.
+TEST(Repack, ASourceWrittenToBetweenItsTwoReadsGivesNoResult) {
+    const KitProgram& program = kitrepack();
+    TempDir dir;
+    dir.put(program.before);
+    const RunResult run = run_program(program_path("kitrepack"), {"--to", "copy", "a.d"}, dir.path(),
+                                      {.environment = change("open", ".kit-", "rewrite", "a")});
+    EXPECT_EQ(run.out, "a: cannot read: the file was changed meanwhile\n");
+    EXPECT_EQ(run.status, 1);
+    std::string rewritten = program.before.at("a");
+    rewritten.front() = '#';
+    EXPECT_EQ(dir.tree(), with(program.before, "a", rewritten));
+}
+
 }  // namespace
 }  // namespace kit::test
