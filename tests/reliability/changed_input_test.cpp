@@ -233,7 +233,8 @@ std::vector<ReliabilityCase> unpack_and_repack_cases() {
         refused("kitunpack", "before_the_folder_takes_its_name", "fsync", "kit-manifest", action, changed);
     }
     const std::string repacked = kit_program("kitrepack").out;
-    refused("kitrepack", "while_it_is_read", "read", "a", "append", cut_short_a);
+    // Its source is read in blocks and then checked unwritten, rather than read whole to a size that fell short.
+    refused("kitrepack", "while_it_is_read", "read", "a", "append", changed);
     for (const std::string action : {"append", "rewrite", "swap"}) {
         refused("kitrepack", "between_the_read_and_the_sync", "fsync", ".kit-", action,
                 repacked + "a: cannot replace: the file was changed meanwhile\n");
