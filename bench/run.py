@@ -46,7 +46,7 @@ from rows.inputs import (check_forms, make_baseline_inputs, make_batch_inputs, m
 from rows.measure import measure
 from rows.model import ROOT
 from rows.report import (CALLGRIND_MIB, describe_machine, print_encoder_sizes, print_instructions,
-                         print_markdown, print_table, rows_of, write_chart)
+                         print_markdown, print_start_costs, print_table, rows_of, write_chart)
 
 BENCHES = rows.programs.BENCHES + rows.batches.BENCHES
 
@@ -117,6 +117,7 @@ def main():
         rows = rows_of(results, samples)
         print_table(rows)
         print_encoder_sizes(results)
+        print_start_costs(results)
         print_markdown(rows, machine, args.pairs)
         write_chart(rows, machine, args.chart)
 

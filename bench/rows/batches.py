@@ -1,7 +1,7 @@
 """The rows of a batch: every piece of the bench container, or every member of the bench archive, decoded or
 encoded one process a file, or by one run given every name."""
 
-from rows.model import (Baseline, Bench, decoder_memory, each_file, encoder_memory, fixed, per_file_at_once,
+from rows.model import (EMPTY_PROGRAM, Baseline, Bench, decoder_memory, each_file, encoder_memory, fixed, per_file_at_once,
                         shell)
 
 # The files of a batch, as kvcut and mlcut leave them (make_batch_inputs), and the form of their streams.
@@ -21,7 +21,7 @@ def one_process_a_piece():
     return Bench("drext per piece", folder, each_file(pattern, ["drext"]),
                  [Baseline("classic decoder", fixed(each_file(pattern, ["classic_decoder", form])), None,
                            decodes=True),
-                  Baseline("empty program", fixed(each_file(pattern, ["empty_program"])), None)],
+                  Baseline(EMPTY_PROGRAM, fixed(each_file(pattern, ["empty_program"])), None)],
                  decoder_memory, decoder=True)
 
 

@@ -65,6 +65,10 @@ ENCODER_INPUTS = {"ZEROS.BIN": "all zeros", "RUN.BIN": "one repeated byte", "NOI
 ENCODER_SLOWEST = 4.0
 
 
+# The baseline of a batch run one process a file that only starts and ends processes.
+EMPTY_PROGRAM = "empty program"
+
+
 def fixed(argv):
     """A baseline's command that does not depend on what the program left."""
     return lambda _left: argv

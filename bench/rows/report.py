@@ -8,7 +8,7 @@ import platform
 import statistics
 
 from rows.measure import callgrind_instructions
-from rows.model import ENCODER_SLOWEST, MIB, whole_file_memory
+from rows.model import EMPTY_PROGRAM, ENCODER_SLOWEST, MIB, whole_file_memory
 
 CALLGRIND_MIB = 16
 INSTRUCTIONS_TARGET = 4.0  # per output byte, for either decoder
@@ -120,6 +120,16 @@ def print_encoder_sizes(results):
         against = seconds / mixed[bench.command[0]] if bench.command[0] in mixed else float("nan")
         verdict = "ok" if ours <= lazy and against <= ENCODER_SLOWEST else "MISSED"
         print(f"{bench.label:24} {ours:12} {lazy:12} {100 * (1 - ours / lazy):9.3f}%  {against:13.2f}  {verdict}")
+
+
+def print_start_costs(results):
+    """What a program run once a file costs beyond starting and ending its processes, for each file."""
+    for bench, (program_runs, baseline_runs) in results:
+        for baseline, runs in zip(bench.baselines, baseline_runs):
+            if baseline.name == EMPTY_PROGRAM:
+                beyond = statistics.median(p.seconds - b.seconds for p, b in zip(program_runs, runs))
+                print(f"\n{bench.label}: {1000 * beyond / program_runs[0].files:.3f} ms a file beyond starting "
+                      f"and ending a process ({program_runs[0].files} files)")
 
 
 def print_instructions(bin_dir, samples, scratch):
