@@ -1,8 +1,8 @@
 """The rows of a batch: every piece of the bench container, or every member of the bench archive, decoded or
 encoded one process a file, or by one run given every name."""
 
-from rows.model import (EMPTY_PROGRAM, Baseline, Bench, decoder_memory, each_file, encoder_memory, fixed, per_file_at_once,
-                        shell)
+from rows.model import (EMPTY_PROGRAM, Baseline, Bench, decoder_memory, each_file, encoder_memory, fixed,
+                        per_file_at_once, shell)
 
 # The files of a batch, as kvcut and mlcut leave them (make_batch_inputs), and the form of their streams.
 PIECES = ("baselines/PIECES", "BGM*.ZMD", "signed")

@@ -159,13 +159,13 @@ def make_batch_inputs(bin_dir, samples):
     members.mkdir()
     for member in (made / "MEMBERS").glob("M*.LZ"):
         os.link(member, members / member.name)
-    for decoded, source, decoder, pattern in [("DECODED_PIECES", "PIECES", "drext", "*.ZMD"),
-                                              ("DECODED_MEMBERS", "MEMBER_FILES", "mlext", "*.LZ")]:
+    for decoded, source, decoder in [("DECODED_PIECES", "PIECES", "drext"),
+                                     ("DECODED_MEMBERS", "MEMBER_FILES", "mlext")]:
         shutil.rmtree(made / decoded, ignore_errors=True)
         shutil.copytree(made / source, made / decoded)
-        names = sorted(path.name for path in (made / decoded).glob(pattern))
+        names = sorted(path.name for path in (made / decoded).iterdir())
         if run_in(bin_dir, made / decoded, [decoder, *names]) != 0:
-            sys.exit(f"{decoder} failed on the {source.lower()}")
+            sys.exit(f"{decoder} failed on the files of {made / source}")
     stamp.touch()
 
 
