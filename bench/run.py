@@ -105,7 +105,7 @@ def main():
         subprocess.run([str(bin_dir / "make_samples"), "--small", str(small_set)], check=True,
                        stdout=subprocess.DEVNULL)
         check_forms(bin_dir, small_set)
-        machine = describe_machine(scratch)
+        machine = describe_machine(scratch, disk_scratch)
         results = []
         for bench in BENCHES:
             if args.only and program_of(bench) not in args.only and bench.label not in args.only:

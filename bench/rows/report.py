@@ -155,7 +155,7 @@ def filesystem_of(path):
     return kind
 
 
-def describe_machine(scratch):
+def describe_machine(scratch, disk_scratch):
     model = "unknown processor"
     with open("/proc/cpuinfo") as cpuinfo:
         for line in cpuinfo:
@@ -163,5 +163,6 @@ def describe_machine(scratch):
                 model = line.split(":", 1)[1].strip()
                 break
     return (f"{datetime.date.today().isoformat()}, {model}, {os.cpu_count()} cores (shared), "
-            f"Linux {platform.release()}, runs on {filesystem_of(scratch)} ({scratch.parent})")
+            f"Linux {platform.release()}, runs on {filesystem_of(scratch)} ({scratch.parent}), those on disk on "
+            f"{filesystem_of(disk_scratch)}")
 
