@@ -76,7 +76,8 @@ def print_markdown(rows, machine, pairs):
 
 
 def write_chart(rows, machine, path):
-    """The ratios as horizontal bars, each with its target as a tick: green where it is met."""
+    """The ratios as horizontal bars, each with its target as a tick: green where it is met, grey where there is
+    none and the row is there to compare."""
     bar_height, gap, label_width, width = 18, 6, 300, 420
     scale = max([row.median for row in rows] + [row.target or 0 for row in rows] + [1.0])
     height = 40 + len(rows) * (bar_height + gap) + 24
@@ -87,7 +88,7 @@ def write_chart(rows, machine, path):
     for i, row in enumerate(rows):
         y = 40 + i * (bar_height + gap)
         length = row.median / scale * width
-        colour = "#3a8f3a" if row.ok else "#c0392b"
+        colour = "#c0392b" if not row.ok else "#3a8f3a" if row.target is not None else "#999999"
         parts.append(f'<text x="{label_width - 6}" y="{y + 13}" text-anchor="end">'
                      f'{html.escape(row.bench.label)} / {html.escape(row.baseline.name)}</text>')
         parts.append(f'<rect x="{label_width}" y="{y}" width="{length:.1f}" height="{bar_height}" fill="{colour}"/>')
@@ -100,7 +101,7 @@ def write_chart(rows, machine, path):
     parts.append(f'<line x1="{one:.1f}" y1="36" x2="{one:.1f}" y2="{height - 20}" stroke="#888" '
                  f'stroke-dasharray="3,3"/>')
     parts.append(f'<text x="{one:.1f}" y="{height - 6}" text-anchor="middle" fill="#555">1.0 = the baseline; '
-                 f'a black tick marks the target</text>')
+                 f'a black tick marks the target (a grey bar has none)</text>')
     parts.append("</svg>")
     path.write_text("\n".join(parts) + "\n")
     print(f"\nchart: {path}")
