@@ -8,12 +8,8 @@ function(kit_library name)
   target_link_libraries(${name} PUBLIC kitutil)
 endfunction()
 
-# kit_program(NAME SOURCES... [LIBS libs...]): one of the kit's command-line
-# programs, installed into bin/.
-function(kit_program name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LIBS")
-  add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
-  target_link_libraries(${name} PRIVATE kitutil ${arg_LIBS})
+# kit_link_as_program(TARGET): links TARGET as the kit's programs are linked.
+function(kit_link_as_program name)
   if(NOT WIN32)
     # Loading and binding shared libraries costs more than decoding a small file, and batches run a program
     # per file: the programs are linked whole, still position-independent. Builds with tests bind the C
@@ -25,6 +21,15 @@ function(kit_program name)
       target_link_options(${name} PRIVATE -static-pie)
     endif()
   endif()
+endfunction()
+
+# kit_program(NAME SOURCES... [LIBS libs...]): one of the kit's command-line
+# programs, installed into bin/.
+function(kit_program name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LIBS")
+  add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE kitutil ${arg_LIBS})
+  kit_link_as_program(${name})
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 
