@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -25,28 +26,44 @@ public:
     ReferenceKinds(const std::array<std::uint8_t, 4>& pattern, const PatternAutomaton& automaton)
         : pattern_(pattern), automaton_(automaton) {}
 
-    void find(const MatchFinder& finder, LzssAddressing addressing, std::size_t position) {
+    void find(std::span<const std::uint8_t> input, const MatchFinder& finder, LzssAddressing addressing,
+              std::size_t position) {
         longest_.fill({});
+        longest_length_ = 0;
+        // A reference whose bytes are none of the pattern's, the second not even its first, leaves a reach of 0
+        // whatever the reach before, which serves every later byte at least as well as any other reach. When
+        // the longest match is such a reference, no other distance can do better at any length, and the
+        // search ends there: most positions, and every position of a run of one byte, end so.
+        const Match match = finder.longest(position);
+        if (match.length < lzss_min_length) return;
+        if (const std::optional<std::uint32_t> field = harmless_longest(input, addressing, position, match)) {
+            longest_[kind_of(*field)] = {*field, match.length};
+            longest_length_ = match.length;
+            for (std::size_t length = lzss_min_length; length <= longest_length_; ++length) outcomes_[length].fill(1);
+            return;
+        }
         finder.for_each(position, [&](std::size_t distance, std::size_t length) {
-            const std::uint32_t field = reference_field(addressing, distance, position);
-            Kind& kind = longest_[kind_of(field)];
-            if (length > kind.length) kind = {field, length};
+            const std::uint32_t each = reference_field(addressing, distance, position);
+            Kind& kind = longest_[kind_of(each)];
+            if (length > kind.length) kind = {each, length};
         });
+        longest_length_ = match.length;
+        for (std::size_t length = lzss_min_length; length <= longest_length_; ++length) {
+            for (std::uint8_t reach = 0; reach < reaches; ++reach) {
+                unsigned bits = 0;
+                for (const Kind& kind : longest_) {
+                    if (kind.length >= length) bits |= 1u << after(kind.field, length, reach);
+                }
+                // Reach 0 serves at least as well as any other, and `found` is no way on.
+                if ((bits & 1u) != 0) bits = 1u;
+                outcomes_[length][reach] = static_cast<std::uint8_t>(bits & ((1u << reaches) - 1));
+            }
+        }
     }
 
     // The reaches a reference of `length` can leave after one of `reach`, as bits.
-    [[nodiscard]] unsigned outcomes(std::size_t length, std::uint8_t reach) const {
-        unsigned bits = 0;
-        for (const Kind& kind : longest_) {
-            if (kind.length >= length) bits |= 1u << after(kind.field, length, reach);
-        }
-        return bits & ((1u << reaches) - 1);
-    }
-    [[nodiscard]] std::size_t longest() const {
-        std::size_t most = 0;
-        for (const Kind& kind : longest_) most = std::max(most, kind.length);
-        return most;
-    }
+    [[nodiscard]] unsigned outcomes(std::size_t length, std::uint8_t reach) const { return outcomes_[length][reach]; }
+    [[nodiscard]] std::size_t longest() const { return longest_length_; }
     // A field for a reference of `length` that takes `reach` to `wanted`.
     [[nodiscard]] std::uint32_t field_for(std::size_t length, std::uint8_t reach, std::uint8_t wanted) const {
         for (const Kind& kind : longest_) {
@@ -61,15 +78,40 @@ private:
         std::size_t length = 0;
     };
     static constexpr std::size_t sorts = 5;  // one of the pattern's four bytes, or none of them
+    static constexpr std::size_t none_of_them = sorts - 1;
 
     [[nodiscard]] std::size_t sort_of(std::uint32_t value, int shift) const {
         for (std::size_t index = 0; index < 4; ++index) {
             if (static_cast<std::uint32_t>(pattern_[index] >> shift) == value) return index;
         }
-        return 4;
+        return none_of_them;
     }
     [[nodiscard]] std::size_t kind_of(std::uint32_t field) const {
         return sort_of(field & 0xFF, 0) * sorts + sort_of(field >> 8, 4);
+    }
+    [[nodiscard]] bool leaves_nothing(std::uint32_t field) const {
+        return sort_of(field & 0xFF, 0) == none_of_them && (field >> 8) != static_cast<std::uint32_t>(pattern_[0] >> 4);
+    }
+    // A field of a distance that leaves nothing and matches as long as the longest match: that one's, or one of
+    // the few that the same content mostly repeats at (a run matches at every distance, a period at each of its
+    // multiples).
+    [[nodiscard]] std::optional<std::uint32_t> harmless_longest(std::span<const std::uint8_t> input,
+                                                                LzssAddressing addressing, std::size_t position,
+                                                                Match match) const {
+        const std::size_t nearest = match.distance;
+        const std::size_t other_nibble = nearest * ((256 + nearest - 1) / nearest + 1);
+        const std::size_t candidates[] = {nearest,     nearest + 1,  nearest + 2,           nearest + 3,
+                                          2 * nearest, 3 * nearest, other_nibble, other_nibble + nearest};
+        const std::size_t most = std::min(lzss_max_length, input.size() - position);
+        for (const std::size_t distance : candidates) {
+            if (distance > lzss_history) continue;
+            const std::uint32_t field = reference_field(addressing, distance, position);
+            if (!leaves_nothing(field)) continue;
+            const std::size_t length = distance > position ? history_match_length(input, distance, position, most)
+                                                           : match_length(input, position - distance, position, most);
+            if (length == match.length) return field;
+        }
+        return std::nullopt;
     }
     [[nodiscard]] std::uint8_t after(std::uint32_t field, std::size_t length, std::uint8_t reach) const {
         const std::array<std::uint8_t, 2> bytes{reference_low(field), reference_high(field, length)};
@@ -79,6 +121,8 @@ private:
     const std::array<std::uint8_t, 4>& pattern_;
     const PatternAutomaton& automaton_;
     std::array<Kind, sorts * sorts> longest_{};
+    std::size_t longest_length_ = 0;
+    std::array<std::array<std::uint8_t, reaches>, lzss_max_length + 1> outcomes_{};
 };
 
 // A state of the parse: the flag group it is in, and how far the bytes so far reach into the pattern.
@@ -126,7 +170,7 @@ public:
     template <class Kept>
     void advance(std::size_t position, MatchFinder& finder, Kept kept) {
         Row& here = ring_[position % ring_.size()];
-        kinds_.find(finder, addressing_, position);
+        kinds_.find(input_, finder, addressing_, position);
         finder.insert(position);
         const std::size_t longest = kinds_.longest();
         auto reach_with = [&](std::size_t length, int group, std::uint8_t reach, std::uint64_t bits, int from) {
@@ -269,7 +313,7 @@ AvoidingResult encode_lzss_avoiding(std::span<const std::uint8_t> input, LzssAdd
             writer.literal(input[position]);
             reach = automaton.next(reach, input[position]);
         } else {
-            kinds.find(again, addressing, position);
+            kinds.find(input, again, addressing, position);
             const auto wanted = static_cast<std::uint8_t>(items[position] >> 5);
             const std::uint32_t field = kinds.field_for(length, reach, wanted);
             writer.reference(reference_low(field), reference_high(field, length));
