@@ -1,4 +1,5 @@
 #include "lzss/encode_optimal.hpp"
+#include "lzss/literal_pattern.hpp"
 #include "lzss/match_finder.hpp"
 #include "lzss/pattern_automaton.hpp"
 #include "lzss/stream_writer.hpp"
@@ -160,6 +161,8 @@ public:
     }
 
     [[nodiscard]] std::size_t states() const { return states_; }
+    // The furthest position that some state reaches so far: beyond it no parse goes on.
+    [[nodiscard]] std::size_t furthest() const { return furthest_; }
     [[nodiscard]] const Ring& ring() const { return ring_; }
     void restore(const Ring& ring) { ring_ = ring; }
     [[nodiscard]] const Row& row(std::size_t position) const { return ring_[position % ring_.size()]; }
@@ -179,6 +182,7 @@ public:
             if (bits >= there.bits[state]) return;
             there.bits[state] = bits;
             there.ways[state] = way_of(from, length);
+            furthest_ = std::max(furthest_, position + length);
             kept(position + length, state, there.ways[state]);
         };
         // One item in `group`, whose flag byte left the reach at `reach`.
@@ -201,6 +205,8 @@ public:
             if (bits == unreachable) continue;
             const int group = static_cast<int>(state / reaches);
             const auto reach = static_cast<std::uint8_t>(state % reaches);
+            // The same group with nothing of the pattern reached, for as few bits, does all this state can.
+            if (reach != 0 && here.bits[state - reach] <= bits) continue;
             if (group != FlagGroups::closed) {
                 items(group, reach, bits, static_cast<int>(state));
                 continue;
@@ -226,6 +232,7 @@ private:
     const FlagGroups& groups_;
     ReferenceKinds kinds_;
     std::size_t states_;
+    std::size_t furthest_ = 0;
     Ring ring_;
 };
 
@@ -246,9 +253,9 @@ MatchFinder finder_at(std::span<const std::uint8_t> input, std::size_t position)
 AvoidingResult encode_lzss_avoiding(std::span<const std::uint8_t> input, LzssAddressing addressing,
                                     const std::array<std::uint8_t, 4>& pattern, std::span<const std::uint8_t> lead,
                                     ByteSink& output) {
+    if (literals_force_pattern(input, pattern, lead)) return {};
     const PatternAutomaton automaton(pattern);
     const std::uint8_t start = automaton.run(0, lead);
-    if (start == PatternAutomaton::found) return {};
     const FlagGroups groups(automaton);
     if (groups.size() * reaches > (1 << 11)) throw std::logic_error("too many parse states");
     const std::size_t size = input.size();
@@ -260,6 +267,9 @@ AvoidingResult encode_lzss_avoiding(std::span<const std::uint8_t> input, LzssAdd
         MatchFinder finder(input);
         for (std::size_t position = 0; position < size; ++position) {
             if (position % block == 0) starts.push_back(programme.ring());
+            // Where no way goes on, no stream keeps the pattern out: a reference whose distance had to spell
+            // part of it, say. Found here, not at the end.
+            if (programme.furthest() < position) return {};
             programme.advance(position, finder, [](std::size_t, std::size_t, Way) {});
         }
     }
