@@ -31,6 +31,7 @@ public:
               std::size_t position) {
         longest_.fill({});
         longest_length_ = 0;
+        harmless_ = false;
         // A reference whose bytes are none of the pattern's, the second not even its first, leaves a reach of 0
         // whatever the reach before, which serves every later byte at least as well as any other reach. When
         // the longest match is such a reference, no other distance can do better at any length, and the
@@ -41,6 +42,7 @@ public:
             longest_[kind_of(*field)] = {*field, match.length};
             longest_length_ = match.length;
             for (std::size_t length = lzss_min_length; length <= longest_length_; ++length) outcomes_[length].fill(1);
+            harmless_ = true;
             return;
         }
         finder.for_each(position, [&](std::size_t distance, std::size_t length) {
@@ -65,6 +67,8 @@ public:
     // The reaches a reference of `length` can leave after one of `reach`, as bits.
     [[nodiscard]] unsigned outcomes(std::size_t length, std::uint8_t reach) const { return outcomes_[length][reach]; }
     [[nodiscard]] std::size_t longest() const { return longest_length_; }
+    // Whether every reference here, of any length, leaves a reach of 0 whatever the reach before.
+    [[nodiscard]] bool harmless() const { return harmless_; }
     // A field for a reference of `length` that takes `reach` to `wanted`.
     [[nodiscard]] std::uint32_t field_for(std::size_t length, std::uint8_t reach, std::uint8_t wanted) const {
         for (const Kind& kind : longest_) {
@@ -123,6 +127,7 @@ private:
     const PatternAutomaton& automaton_;
     std::array<Kind, sorts * sorts> longest_{};
     std::size_t longest_length_ = 0;
+    bool harmless_ = false;
     std::array<std::array<std::uint8_t, reaches>, lzss_max_length + 1> outcomes_{};
 };
 
@@ -153,7 +158,8 @@ public:
     Programme(std::span<const std::uint8_t> input, LzssAddressing addressing, const std::array<std::uint8_t, 4>& pattern,
               const PatternAutomaton& automaton, const FlagGroups& groups)
         : input_(input), addressing_(addressing), automaton_(automaton), groups_(groups), kinds_(pattern, automaton),
-          states_(static_cast<std::size_t>(groups.size()) * reaches) {
+          states_(static_cast<std::size_t>(groups.size()) * reaches),
+          references_(static_cast<std::size_t>(groups.size())) {
         for (Row& row : ring_) {
             row.bits.assign(states_, unreachable);
             row.ways.assign(states_, 0);
@@ -176,6 +182,8 @@ public:
         kinds_.find(input_, finder, addressing_, position);
         finder.insert(position);
         const std::size_t longest = kinds_.longest();
+        // Where every reference leaves a reach of 0, those that lead into one group need only the cheapest.
+        const bool harmless = kinds_.harmless();
         auto reach_with = [&](std::size_t length, int group, std::uint8_t reach, std::uint64_t bits, int from) {
             Row& there = ring_[(position + length) % ring_.size()];
             const std::size_t state = state_index(group, reach);
@@ -193,6 +201,12 @@ public:
             }
             const int next = groups_.step(group, false);
             if (next == FlagGroups::none) return;
+            if (harmless) {
+                Source& source = references_[static_cast<std::size_t>(next)];
+                if (source.bits == unreachable) referenced_.push_back(next);
+                if (bits < source.bits) source = {bits, from};
+                return;
+            }
             for (std::size_t length = lzss_min_length; length <= longest; ++length) {
                 for (unsigned outcomes = kinds_.outcomes(length, reach); outcomes != 0; outcomes &= outcomes - 1) {
                     const auto after = static_cast<std::uint8_t>(std::countr_zero(outcomes));
@@ -217,11 +231,25 @@ public:
                 }
             }
         }
+        for (const int next : referenced_) {
+            Source& source = references_[static_cast<std::size_t>(next)];
+            for (std::size_t length = lzss_min_length; length <= longest; ++length) {
+                reach_with(length, next, 0, source.bits + lzss_reference_bits, source.from);
+            }
+            source = {};
+        }
+        referenced_.clear();
         // The row stands for the position one ring further on now.
         std::fill(here.bits.begin(), here.bits.end(), unreachable);
     }
 
 private:
+    // The cheapest state that a reference leads from into a group.
+    struct Source {
+        std::uint64_t bits = unreachable;
+        int from = 0;
+    };
+
     static std::size_t state_index(int group, std::uint8_t reach) {
         return static_cast<std::size_t>(state_of(group, reach));
     }
@@ -234,6 +262,8 @@ private:
     std::size_t states_;
     std::size_t furthest_ = 0;
     Ring ring_;
+    std::vector<Source> references_;  // by group
+    std::vector<int> referenced_;     // the groups with a source, in the order first met
 };
 
 // The ways are too many to keep for every position: the programme keeps its
