@@ -20,18 +20,58 @@ inline bool holds(const std::vector<std::uint8_t>& lead, const std::vector<std::
     return std::search(all.begin(), all.end(), pattern.begin(), pattern.end()) != all.end();
 }
 
+// A distance's field, and how far it matches.
+struct SortedField {
+    std::uint32_t field = 0;
+    std::size_t length = 0;
+};
+
+// At each position of `input`, one field of each sort of distance (the low byte if it is one of the pattern's, and
+// the top nibble), that of the longest match among the distances of the sort, from the zero history too. Fields
+// of one sort give streams that differ only in a low byte that is none of the pattern's.
+inline std::vector<std::vector<SortedField>> sorted_fields(const std::vector<std::uint8_t>& input,
+                                                           LzssAddressing addressing,
+                                                           const std::array<std::uint8_t, 4>& pattern) {
+    std::vector<std::vector<SortedField>> fields(input.size());
+    for (std::size_t position = 0; position < input.size(); ++position) {
+        const std::size_t most = std::min(lzss_max_length, input.size() - position);
+        std::size_t zeros = 0;
+        while (zeros < most && input[position + zeros] == 0) ++zeros;
+        std::array<std::array<SortedField, 16>, 5> longest{};
+        for (std::size_t distance = 1; distance <= lzss_history; ++distance) {
+            std::size_t same = 0;
+            if (distance > position + most) {
+                same = zeros;  // the zero history all the way
+            } else {
+                // A reference may copy what it writes itself: the source runs on into the bytes being matched.
+                auto source = [&](std::size_t at) { return at < distance ? std::uint8_t{0} : input[at - distance]; };
+                while (same < most && source(position + same) == input[position + same]) ++same;
+            }
+            if (same < lzss_min_length) continue;
+            const std::uint32_t field = reference_field(addressing, distance, position);
+            const auto sort = static_cast<std::size_t>(
+                std::find(pattern.begin(), pattern.end(), static_cast<std::uint8_t>(field & 0xFF)) - pattern.begin());
+            SortedField& kept = longest[sort][field >> 8];
+            if (same > kept.length) kept = {field, same};
+        }
+        for (const auto& sort : longest) {
+            for (const SortedField& field : sort) {
+                if (field.length != 0) fields[position].push_back(field);
+            }
+        }
+    }
+    return fields;
+}
+
 // Every stream of `input`: every cut into literals and references, every distance of every reference (from the
 // zero history too) and every value of the last group's unused flag bits, checked against the pattern across the
-// lead. Distances whose fields differ only in a low byte that is none of the pattern's give streams that differ
-// only there, so one of them stands for the rest.
+// lead, one distance standing for each sort (see sorted_fields).
 class ExhaustiveSearch {
 public:
     using Bytes = std::vector<std::uint8_t>;
 
     ExhaustiveSearch(const Bytes& input, LzssAddressing addressing, const std::array<std::uint8_t, 4>& pattern)
-        : input_(input), addressing_(addressing), pattern_(pattern) {
-        find_fields();
-    }
+        : input_(input), addressing_(addressing), pattern_(pattern), fields_(sorted_fields(input, addressing, pattern)) {}
 
     // The size of the shortest stream without the pattern, if there is one.
     std::optional<std::size_t> shortest(const Bytes& lead) {
@@ -53,51 +93,10 @@ private:
         best_.reset();
     }
 
-    struct Field {
-        std::uint32_t field = 0;
-        std::size_t length = 0;
-    };
     struct Item {
         bool literal;
         std::uint8_t low, high;
     };
-
-    // The byte of the decoder's history and input `distance` back from `position`: zero before the input.
-    [[nodiscard]] std::uint8_t source(std::size_t position, std::size_t distance) const {
-        return position < distance ? 0 : input_[position - distance];
-    }
-    // At each position, one field of each sort (the low byte if it is one of the pattern's, and the top nibble),
-    // that of the longest match among the distances of the sort.
-    void find_fields() {
-        fields_.resize(input_.size());
-        for (std::size_t position = 0; position < input_.size(); ++position) {
-            const std::size_t most = std::min(lzss_max_length, input_.size() - position);
-            std::size_t zeros = 0;
-            while (zeros < most && input_[position + zeros] == 0) ++zeros;
-            std::array<std::array<Field, 16>, 5> longest{};
-            for (std::size_t distance = 1; distance <= lzss_history; ++distance) {
-                std::size_t same = 0;
-                if (distance > position + most) {
-                    same = zeros;  // the zero history all the way
-                } else {
-                    // A reference may copy what it writes itself: the source runs on into the bytes being matched.
-                    while (same < most && source(position + same, distance) == input_[position + same]) ++same;
-                }
-                if (same < lzss_min_length) continue;
-                const std::uint32_t field = reference_field(addressing_, distance, position);
-                const auto sort = static_cast<std::size_t>(
-                    std::find(pattern_.begin(), pattern_.end(), static_cast<std::uint8_t>(field & 0xFF)) -
-                    pattern_.begin());
-                Field& kept = longest[sort][field >> 8];
-                if (same > kept.length) kept = {field, same};
-            }
-            for (const auto& sort : longest) {
-                for (const Field& field : sort) {
-                    if (field.length != 0) fields_[position].push_back(field);
-                }
-            }
-        }
-    }
 
     void visit(std::size_t position, std::uint64_t bits) {
         if (first_only_ && best_) return;
@@ -108,7 +107,7 @@ private:
         items_.pop_back();
         for (std::size_t length = lzss_min_length;
              length <= lzss_max_length && position + length <= input_.size(); ++length) {
-            for (const Field& field : fields_[position]) {
+            for (const SortedField& field : fields_[position]) {
                 if (field.length < length) continue;
                 items_.push_back({false, reference_low(field.field), reference_high(field.field, length)});
                 visit(position + length, bits + lzss_reference_bits);
@@ -140,7 +139,7 @@ private:
     const std::array<std::uint8_t, 4>& pattern_;
     const Bytes* lead_ = nullptr;
     bool first_only_ = false;
-    std::vector<std::vector<Field>> fields_;
+    std::vector<std::vector<SortedField>> fields_;
     std::vector<Item> items_;
     std::optional<std::size_t> best_;
 };
