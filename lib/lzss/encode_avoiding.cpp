@@ -148,7 +148,8 @@ struct Row {
     std::vector<Way> ways;
 };
 // The rows of the positions the items from one position can reach, by position modulo its size.
-using Ring = std::array<Row, lzss_max_length + 1>;
+// A power of two, that a position's row is found with a mask.
+using Ring = std::array<Row, std::bit_ceil(lzss_max_length + 1)>;
 
 // The dynamic programme, forward over the positions: the items of each
 // position improve the rows of those they reach, and a row is final once
@@ -171,21 +172,21 @@ public:
     [[nodiscard]] std::size_t furthest() const { return furthest_; }
     [[nodiscard]] const Ring& ring() const { return ring_; }
     void restore(const Ring& ring) { ring_ = ring; }
-    [[nodiscard]] const Row& row(std::size_t position) const { return ring_[position % ring_.size()]; }
+    [[nodiscard]] const Row& row(std::size_t position) const { return ring_[position & (ring_.size() - 1)]; }
     void start(std::uint8_t reach) { ring_[0].bits[state_index(FlagGroups::closed, reach)] = 0; }
 
     // Takes every item from `position` (whose row is final) and calls `kept(target, state, way)` on each row
     // it improves. `finder` holds every position before this one, and this one afterwards.
     template <class Kept>
     void advance(std::size_t position, MatchFinder& finder, Kept kept) {
-        Row& here = ring_[position % ring_.size()];
+        Row& here = ring_[position & (ring_.size() - 1)];
         kinds_.find(input_, finder, addressing_, position);
         finder.insert(position);
         const std::size_t longest = kinds_.longest();
         // Where every reference leaves a reach of 0, those that lead into one group need only the cheapest.
         const bool harmless = kinds_.harmless();
         auto reach_with = [&](std::size_t length, int group, std::uint8_t reach, std::uint64_t bits, int from) {
-            Row& there = ring_[(position + length) % ring_.size()];
+            Row& there = ring_[(position + length) & (ring_.size() - 1)];
             const std::size_t state = state_index(group, reach);
             if (bits >= there.bits[state]) return;
             there.bits[state] = bits;
