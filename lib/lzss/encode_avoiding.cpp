@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <future>
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace kit {
@@ -271,12 +274,34 @@ private:
 // rows at the start of each block, and each block is done again, with its
 // ways, when the way back reaches it.
 constexpr std::size_t block = 16384;
+// The most blocks done again at once: each holds a way for every state of its positions.
+constexpr std::size_t blocks_at_once = 8;
 
 // A match finder as it stands at `position`: it looks no further back than the window.
 MatchFinder finder_at(std::span<const std::uint8_t> input, std::size_t position) {
     MatchFinder finder(input);
     for (std::size_t done = position - std::min(position, lzss_history); done < position; ++done) finder.insert(done);
     return finder;
+}
+
+// The way to each state of each position of the block from `first` on, and of the position where it ends, done
+// again from the rows at its start.
+std::vector<Way> block_ways(Programme programme, const Ring& start, std::span<const std::uint8_t> input,
+                            std::size_t first) {
+    const std::size_t states = programme.states();
+    const std::size_t end = std::min(input.size(), first + block);
+    std::vector<Way> ways((end - first + 1) * states);
+    programme.restore(start);
+    for (std::size_t at = first; at <= std::min(end, first + lzss_max_length); ++at) {
+        std::copy_n(programme.row(at).ways.begin(), states, ways.begin() + static_cast<std::ptrdiff_t>((at - first) * states));
+    }
+    MatchFinder finder = finder_at(input, first);
+    for (std::size_t at = first; at < end; ++at) {
+        programme.advance(at, finder, [&](std::size_t target, std::size_t reached, Way way) {
+            if (target <= end) ways[(target - first) * states + reached] = way;
+        });
+    }
+    return ways;
 }
 
 }  // namespace
@@ -311,26 +336,32 @@ AvoidingResult encode_lzss_avoiding(std::span<const std::uint8_t> input, LzssAdd
     // Back along the best ways: each item's length and the reach it leaves, kept at the position it starts.
     std::vector<std::uint8_t> items(size);
     const std::size_t states = programme.states();
-    std::vector<Way> ways((block + 1) * states);
-    for (std::size_t position = size, state = best; position > 0;) {
-        // The block whose positions lead to this one, done again from its start with every way kept.
-        const std::size_t first = (position - 1) / block * block;
-        const std::size_t end = std::min(size, first + block);
-        programme.restore(starts[first / block]);
-        for (std::size_t at = first; at <= std::min(end, first + lzss_max_length); ++at) {
-            std::copy_n(programme.row(at).ways.begin(), states, ways.begin() + static_cast<std::ptrdiff_t>((at - first) * states));
+    // The blocks are done again a few at once, the latest first, each into its own ways, and the way back
+    // follows them in turn.
+    const std::size_t blocks = starts.size();
+    const std::size_t at_once = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, blocks_at_once);
+    std::size_t walked = size;
+    std::size_t state = best;
+    for (std::size_t next = blocks; next > 0 && walked > 0;) {
+        const std::size_t count = std::min(at_once, next);
+        std::vector<std::future<std::vector<Way>>> done;
+        for (std::size_t index = next; index-- > next - count;) {
+            auto redo = [&, index] { return block_ways(programme, starts[index], input, index * block); };
+            try {
+                done.push_back(std::async(std::launch::async, redo));
+            } catch (const std::system_error&) {
+                done.push_back(std::async(std::launch::deferred, redo));  // no thread to be had: in this one
+            }
         }
-        MatchFinder finder = finder_at(input, first);
-        for (std::size_t at = first; at < end; ++at) {
-            programme.advance(at, finder, [&](std::size_t target, std::size_t reached, Way way) {
-                if (target <= end) ways[(target - first) * states + reached] = way;
-            });
-        }
-        for (; position > first; ) {
-            const Way way = ways[(position - first) * states + state];
-            position -= length_of(way);
-            items[position] = static_cast<std::uint8_t>(length_of(way) | (state % reaches) << 5);
-            state = static_cast<std::size_t>(from_of(way));
+        for (std::future<std::vector<Way>>& one : done) {
+            const std::vector<Way> ways = one.get();
+            const std::size_t first = --next * block;
+            for (; walked > first;) {
+                const Way way = ways[(walked - first) * states + state];
+                walked -= length_of(way);
+                items[walked] = static_cast<std::uint8_t>(length_of(way) | (state % reaches) << 5);
+                state = static_cast<std::size_t>(from_of(way));
+            }
         }
     }
 
