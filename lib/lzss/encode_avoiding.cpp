@@ -2,13 +2,13 @@
 #include "lzss/literal_pattern.hpp"
 #include "lzss/match_finder.hpp"
 #include "lzss/pattern_automaton.hpp"
+#include "lzss/reference_kinds.hpp"
 #include "lzss/stream_writer.hpp"
 
 #include <algorithm>
 #include <bit>
 #include <future>
 #include <limits>
-#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -19,120 +19,6 @@ namespace {
 
 constexpr std::uint8_t reaches = PatternAutomaton::found;
 constexpr std::uint64_t unreachable = std::numeric_limits<std::uint64_t>::max();
-
-// Which distances a reference uses decides its bytes, but only in what they
-// do to the reach: a byte that is none of the pattern's acts as any other.
-// So the distances of one position fall into a few kinds, by their low field
-// byte and the top nibble of the field, and the longest match of each kind
-// stands for the kind.
-class ReferenceKinds {
-public:
-    ReferenceKinds(const std::array<std::uint8_t, 4>& pattern, const PatternAutomaton& automaton)
-        : pattern_(pattern), automaton_(automaton) {}
-
-    void find(std::span<const std::uint8_t> input, const MatchFinder& finder, LzssAddressing addressing,
-              std::size_t position) {
-        longest_.fill({});
-        longest_length_ = 0;
-        harmless_ = false;
-        // A reference whose bytes are none of the pattern's, the second not even its first, leaves a reach of 0
-        // whatever the reach before, which serves every later byte at least as well as any other reach. When
-        // the longest match is such a reference, no other distance can do better at any length, and the
-        // search ends there: most positions, and every position of a run of one byte, end so.
-        const Match match = finder.longest(position);
-        if (match.length < lzss_min_length) return;
-        if (const std::optional<std::uint32_t> field = harmless_longest(input, addressing, position, match)) {
-            longest_[kind_of(*field)] = {*field, match.length};
-            longest_length_ = match.length;
-            for (std::size_t length = lzss_min_length; length <= longest_length_; ++length) outcomes_[length].fill(1);
-            harmless_ = true;
-            return;
-        }
-        finder.for_each(position, [&](std::size_t distance, std::size_t length) {
-            const std::uint32_t each = reference_field(addressing, distance, position);
-            Kind& kind = longest_[kind_of(each)];
-            if (length > kind.length) kind = {each, length};
-        });
-        longest_length_ = match.length;
-        for (std::size_t length = lzss_min_length; length <= longest_length_; ++length) {
-            for (std::uint8_t reach = 0; reach < reaches; ++reach) {
-                unsigned bits = 0;
-                for (const Kind& kind : longest_) {
-                    if (kind.length >= length) bits |= 1u << after(kind.field, length, reach);
-                }
-                // Reach 0 serves at least as well as any other, and `found` is no way on.
-                if ((bits & 1u) != 0) bits = 1u;
-                outcomes_[length][reach] = static_cast<std::uint8_t>(bits & ((1u << reaches) - 1));
-            }
-        }
-    }
-
-    // The reaches a reference of `length` can leave after one of `reach`, as bits.
-    [[nodiscard]] unsigned outcomes(std::size_t length, std::uint8_t reach) const { return outcomes_[length][reach]; }
-    [[nodiscard]] std::size_t longest() const { return longest_length_; }
-    // Whether every reference here, of any length, leaves a reach of 0 whatever the reach before.
-    [[nodiscard]] bool harmless() const { return harmless_; }
-    // A field for a reference of `length` that takes `reach` to `wanted`.
-    [[nodiscard]] std::uint32_t field_for(std::size_t length, std::uint8_t reach, std::uint8_t wanted) const {
-        for (const Kind& kind : longest_) {
-            if (kind.length >= length && after(kind.field, length, reach) == wanted) return kind.field;
-        }
-        throw std::logic_error("no reference leads where the parse went");
-    }
-
-private:
-    struct Kind {
-        std::uint32_t field = 0;
-        std::size_t length = 0;
-    };
-    static constexpr std::size_t sorts = 5;  // one of the pattern's four bytes, or none of them
-    static constexpr std::size_t none_of_them = sorts - 1;
-
-    [[nodiscard]] std::size_t sort_of(std::uint32_t value, int shift) const {
-        for (std::size_t index = 0; index < 4; ++index) {
-            if (static_cast<std::uint32_t>(pattern_[index] >> shift) == value) return index;
-        }
-        return none_of_them;
-    }
-    [[nodiscard]] std::size_t kind_of(std::uint32_t field) const {
-        return sort_of(field & 0xFF, 0) * sorts + sort_of(field >> 8, 4);
-    }
-    [[nodiscard]] bool leaves_nothing(std::uint32_t field) const {
-        return sort_of(field & 0xFF, 0) == none_of_them && (field >> 8) != static_cast<std::uint32_t>(pattern_[0] >> 4);
-    }
-    // A field of a distance that leaves nothing and matches as long as the longest match: that one's, or one of
-    // the few that the same content mostly repeats at (a run matches at every distance, a period at each of its
-    // multiples).
-    [[nodiscard]] std::optional<std::uint32_t> harmless_longest(std::span<const std::uint8_t> input,
-                                                                LzssAddressing addressing, std::size_t position,
-                                                                Match match) const {
-        const std::size_t nearest = match.distance;
-        const std::size_t other_nibble = nearest * ((256 + nearest - 1) / nearest + 1);
-        const std::size_t candidates[] = {nearest,     nearest + 1,  nearest + 2,           nearest + 3,
-                                          2 * nearest, 3 * nearest, other_nibble, other_nibble + nearest};
-        const std::size_t most = std::min(lzss_max_length, input.size() - position);
-        for (const std::size_t distance : candidates) {
-            if (distance > lzss_history) continue;
-            const std::uint32_t field = reference_field(addressing, distance, position);
-            if (!leaves_nothing(field)) continue;
-            const std::size_t length = distance > position ? history_match_length(input, distance, position, most)
-                                                           : match_length(input, position - distance, position, most);
-            if (length == match.length) return field;
-        }
-        return std::nullopt;
-    }
-    [[nodiscard]] std::uint8_t after(std::uint32_t field, std::size_t length, std::uint8_t reach) const {
-        const std::array<std::uint8_t, 2> bytes{reference_low(field), reference_high(field, length)};
-        return automaton_.run(reach, bytes);
-    }
-
-    const std::array<std::uint8_t, 4>& pattern_;
-    const PatternAutomaton& automaton_;
-    std::array<Kind, sorts * sorts> longest_{};
-    std::size_t longest_length_ = 0;
-    bool harmless_ = false;
-    std::array<std::array<std::uint8_t, reaches>, lzss_max_length + 1> outcomes_{};
-};
 
 // A state of the parse: the flag group it is in, and how far the bytes so far reach into the pattern.
 constexpr int state_of(int group, std::uint8_t reach) { return group * reaches + reach; }
@@ -159,9 +45,9 @@ using Ring = std::array<Row, std::bit_ceil(lzss_max_length + 1)>;
 // every position before it is done.
 class Programme {
 public:
-    Programme(std::span<const std::uint8_t> input, LzssAddressing addressing, const std::array<std::uint8_t, 4>& pattern,
+    Programme(std::span<const std::uint8_t> input, const PositionReferences& references,
               const PatternAutomaton& automaton, const FlagGroups& groups)
-        : input_(input), addressing_(addressing), automaton_(automaton), groups_(groups), kinds_(pattern, automaton),
+        : input_(input), positions_(references), automaton_(automaton), groups_(groups),
           states_(static_cast<std::size_t>(groups.size()) * reaches),
           references_(static_cast<std::size_t>(groups.size())) {
         for (Row& row : ring_) {
@@ -181,13 +67,12 @@ public:
     // Takes every item from `position` (whose row is final) and calls `kept(target, state, way)` on each row
     // it improves. `finder` holds every position before this one, and this one afterwards.
     template <class Kept>
-    void advance(std::size_t position, MatchFinder& finder, Kept kept) {
+    void advance(std::size_t position, Kept kept) {
         Row& here = ring_[position & (ring_.size() - 1)];
-        kinds_.find(input_, finder, addressing_, position);
-        finder.insert(position);
-        const std::size_t longest = kinds_.longest();
+        const std::size_t longest = positions_.longest(position);
         // Where every reference leaves a reach of 0, those that lead into one group need only the cheapest.
-        const bool harmless = kinds_.harmless();
+        const bool harmless = positions_.harmless(position);
+        const ReferenceKinds::Outcomes* outcomes = harmless ? nullptr : &positions_.outcomes(position);
         auto reach_with = [&](std::size_t length, int group, std::uint8_t reach, std::uint64_t bits, int from) {
             Row& there = ring_[(position + length) & (ring_.size() - 1)];
             const std::size_t state = state_index(group, reach);
@@ -212,8 +97,8 @@ public:
                 return;
             }
             for (std::size_t length = lzss_min_length; length <= longest; ++length) {
-                for (unsigned outcomes = kinds_.outcomes(length, reach); outcomes != 0; outcomes &= outcomes - 1) {
-                    const auto after = static_cast<std::uint8_t>(std::countr_zero(outcomes));
+                for (unsigned left = (*outcomes)[length][reach]; left != 0; left &= left - 1) {
+                    const auto after = static_cast<std::uint8_t>(std::countr_zero(left));
                     reach_with(length, next, after, bits + lzss_reference_bits, from);
                 }
             }
@@ -259,10 +144,9 @@ private:
     }
 
     std::span<const std::uint8_t> input_;
-    LzssAddressing addressing_;
+    const PositionReferences& positions_;
     const PatternAutomaton& automaton_;
     const FlagGroups& groups_;
-    ReferenceKinds kinds_;
     std::size_t states_;
     std::size_t furthest_ = 0;
     Ring ring_;
@@ -277,13 +161,6 @@ constexpr std::size_t block = 16384;
 // The most blocks done again at once: each holds a way for every state of its positions.
 constexpr std::size_t blocks_at_once = 8;
 
-// A match finder as it stands at `position`: it looks no further back than the window.
-MatchFinder finder_at(std::span<const std::uint8_t> input, std::size_t position) {
-    MatchFinder finder(input);
-    for (std::size_t done = position - std::min(position, lzss_history); done < position; ++done) finder.insert(done);
-    return finder;
-}
-
 // The way to each state of each position of the block from `first` on, and of the position where it ends, done
 // again from the rows at its start.
 std::vector<Way> block_ways(Programme programme, const Ring& start, std::span<const std::uint8_t> input,
@@ -295,9 +172,8 @@ std::vector<Way> block_ways(Programme programme, const Ring& start, std::span<co
     for (std::size_t at = first; at <= std::min(end, first + lzss_max_length); ++at) {
         std::copy_n(programme.row(at).ways.begin(), states, ways.begin() + static_cast<std::ptrdiff_t>((at - first) * states));
     }
-    MatchFinder finder = finder_at(input, first);
     for (std::size_t at = first; at < end; ++at) {
-        programme.advance(at, finder, [&](std::size_t target, std::size_t reached, Way way) {
+        programme.advance(at, [&](std::size_t target, std::size_t reached, Way way) {
             if (target <= end) ways[(target - first) * states + reached] = way;
         });
     }
@@ -316,17 +192,17 @@ AvoidingResult encode_lzss_avoiding(std::span<const std::uint8_t> input, LzssAdd
     if (groups.size() * reaches > (1 << 11)) throw std::logic_error("too many parse states");
     const std::size_t size = input.size();
 
-    Programme programme(input, addressing, pattern, automaton, groups);
+    const PositionReferences references(input, addressing, pattern, automaton);
+    Programme programme(input, references, automaton, groups);
     programme.start(start);
     std::vector<Ring> starts;
     {
-        MatchFinder finder(input);
         for (std::size_t position = 0; position < size; ++position) {
             if (position % block == 0) starts.push_back(programme.ring());
             // Where no way goes on, no stream keeps the pattern out: a reference whose distance had to spell
             // part of it, say. Found here, not at the end.
             if (programme.furthest() < position) return {};
-            programme.advance(position, finder, [](std::size_t, std::size_t, Way) {});
+            programme.advance(position, [](std::size_t, std::size_t, Way) {});
         }
     }
     const Row& last = programme.row(size);
