@@ -1,6 +1,7 @@
 #include "stream_form/stream_encoding.hpp"
 
 #include "lzss/encode_optimal.hpp"
+#include "lzss/literal_pattern.hpp"
 #include "lzss/pattern_automaton.hpp"
 
 #include <optional>
@@ -41,6 +42,11 @@ FormEncoding encode_in_form(std::span<const std::uint8_t> input, const StreamFor
     if (form.signature) automaton.emplace(*form.signature);
     // The signature at the start is the one the form wants; it may not begin anywhere after it.
     const std::span<const std::uint8_t> after_start = header.span().subspan(1);
+    // Most inputs that no stream keeps the signature out of are those whose every parse puts its four bytes as
+    // literals of one group: told from the input's matches alone, before any stream is made.
+    if (form.signature && literals_force_pattern(input, *form.signature, after_start)) {
+        return {FormEncodingEnd::signature_everywhere, {}, 0};
+    }
     const std::uint8_t reach = automaton ? automaton->run(0, after_start) : 0;
     for (const bool avoiding : {false, true}) {
         std::error_code error;

@@ -1,6 +1,8 @@
 #include "lzss/encode_optimal.hpp"
+#include "lzss/literal_pattern.hpp"
 #include "lzss/match_finder.hpp"
 #include "lzss/reference_field.hpp"
+#include "tests/lzss/exhaustive_search.hpp"
 #include "tests/lzss/test_inputs.hpp"
 #include "tests/support/bytes.hpp"
 
@@ -31,87 +33,16 @@ Avoided encode_avoiding(const Bytes& input, LzssAddressing addressing, const Pat
     return {result.found, sink.bytes()};
 }
 
-bool holds(const Bytes& lead, const Bytes& stream, const Pattern& pattern) {
-    Bytes all = lead;
-    all.insert(all.end(), stream.begin(), stream.end());
-    return std::search(all.begin(), all.end(), pattern.begin(), pattern.end()) != all.end();
-}
-
 Bytes optimal(const Bytes& input, LzssAddressing addressing) {
     MemorySink sink;
     EXPECT_FALSE(encode_lzss_optimal(input, addressing, sink));
     return sink.bytes();
 }
 
-// Every stream of an input without zero bytes (so that the history offers nothing), every distance of every
-// reference and every value of the last group's unused flag bits: the shortest without the pattern.
-class ExhaustiveSearch {
-public:
-    ExhaustiveSearch(const Bytes& input, LzssAddressing addressing, const Pattern& pattern, const Bytes& lead)
-        : input_(input), addressing_(addressing), pattern_(pattern), lead_(lead) {}
-
-    std::optional<std::size_t> shortest() {
-        visit(0, 0);
-        return best_;
-    }
-
-private:
-    struct Item {
-        bool literal;
-        std::uint8_t b0, b1;
-    };
-
-    void visit(std::size_t position, std::uint64_t bits) {
-        if (best_ && (bits + 7) / 8 >= *best_) return;
-        if (position == input_.size()) return finish();
-        items_.push_back({true, input_[position], 0});
-        visit(position + 1, bits + 9);
-        items_.pop_back();
-        for (std::size_t distance = 1; distance <= std::min(position, lzss_history); ++distance) {
-            std::size_t length = 0;
-            while (length < lzss_max_length && position + length < input_.size() &&
-                   input_[position + length - distance] == input_[position + length]) {
-                ++length;
-            }
-            const std::uint32_t field = reference_field(addressing_, distance, position);
-            for (std::size_t taken = lzss_min_length; taken <= length; ++taken) {
-                items_.push_back({false, reference_low(field), reference_high(field, taken)});
-                visit(position + taken, bits + 17);
-                items_.pop_back();
-            }
-        }
-    }
-
-    void finish() {
-        const unsigned unused_bits = items_.size() % 8 == 0 ? 0 : 8 - items_.size() % 8;
-        for (unsigned unused = 0; unused < 1u << unused_bits; ++unused) {
-            Bytes stream;
-            for (std::size_t first = 0; first < items_.size(); first += 8) {
-                const std::size_t count = std::min<std::size_t>(8, items_.size() - first);
-                unsigned flags = count == 8 ? 0 : unused << count;
-                for (std::size_t k = 0; k < count; ++k) flags |= items_[first + k].literal ? 1u << k : 0;
-                stream.push_back(static_cast<std::uint8_t>(flags));
-                for (std::size_t k = 0; k < count; ++k) {
-                    stream.push_back(items_[first + k].b0);
-                    if (!items_[first + k].literal) stream.push_back(items_[first + k].b1);
-                }
-            }
-            if (!holds(lead_, stream, pattern_) && (!best_ || stream.size() < *best_)) best_ = stream.size();
-        }
-    }
-
-    const Bytes& input_;
-    LzssAddressing addressing_;
-    const Pattern& pattern_;
-    const Bytes& lead_;
-    std::vector<Item> items_;
-    std::optional<std::size_t> best_;
-};
-
 struct PatternCase {
     const char* name;
     Pattern pattern;
-    Bytes alphabet;  // of the inputs: no zero, which the history would match
+    Bytes alphabet;  // of the inputs
 };
 
 TEST(EncodeLzssAvoiding, IsAsShortAsAnExhaustiveSearchOnTinyInputs) {
@@ -130,7 +61,7 @@ TEST(EncodeLzssAvoiding, IsAsShortAsAnExhaustiveSearchOnTinyInputs) {
             const Bytes lead(c.pattern.begin(), c.pattern.begin() + static_cast<std::ptrdiff_t>(random() % 4));
             for (LzssAddressing addressing : {Relative, Absolute}) {
                 const std::optional<std::size_t> expected =
-                    ExhaustiveSearch(input, addressing, c.pattern, lead).shortest();
+                    ExhaustiveSearch(input, addressing, c.pattern).shortest(lead);
                 const Avoided avoided = encode_avoiding(input, addressing, c.pattern, lead);
                 const std::string what = std::string(c.name) + " on " + std::string(input.begin(), input.end()) +
                                          " after " + std::to_string(lead.size());
@@ -229,6 +160,26 @@ TEST(EncodeLzssAvoiding, RefusesInputsThatNoStreamAvoidsTheSignatureFor) {
             EXPECT_TRUE(avoided.stream.empty()) << c.name;
         }
     }
+}
+
+TEST(EncodeLzssAvoiding, RefusesWhereTheOnlyReferenceNamesAWindowPositionThatEndsTheSignature) {
+    // Bytes of none of the signature's, but for "1abc" at 67 and "Lzs1abc" at 80, all literals up to there, the
+    // signature's literals in one group. Its "1" starts the only match, 16 back, whose window position there is
+    // 0x031: "Lzs" and the reference's low byte spell it just as the four literals would. The literals alone
+    // leave a way out; the distances do not.
+    Bytes input(120);
+    for (std::size_t at = 0; at < input.size(); ++at) input[at] = static_cast<std::uint8_t>(0x80 + at);
+    const std::string repeated = "1abc";
+    const std::string signed_copy = "Lzs1abc";
+    std::copy(repeated.begin(), repeated.end(), input.begin() + 67);
+    std::copy(signed_copy.begin(), signed_copy.end(), input.begin() + 80);
+    EXPECT_FALSE(literals_force_pattern(input, signature, {}));
+    EXPECT_FALSE(encode_avoiding(input, Absolute, signature, {}).found);
+    // Counting back, the same distance names 0x00F, and nothing stands in the way.
+    const Avoided relative = encode_avoiding(input, Relative, signature, {});
+    ASSERT_TRUE(relative.found);
+    EXPECT_FALSE(holds({}, relative.stream, signature));
+    EXPECT_EQ(decode(relative.stream, input.size(), Relative, SIZE_MAX), input);
 }
 
 TEST(EncodeLzssAvoiding, GivesTheShortestStreamWhereThatAvoidsTheSignatureAlready) {
