@@ -126,6 +126,54 @@ def encoder_benches():
     return benches
 
 
+# --- The match finder's worst cases (a block of its own) ---------------------------------------------------------
+# Inputs made to slow a match finder, FINDER_MIB MiB each, for mlenc against mlenc on as much of the mixed content,
+# in the same run and on the same threads: each may take at most FINDER_SLOWEST times as long. There is no hash left
+# in the finder; the three-byte keys that all hashed alike in the one it replaced stay as a row.
+FINDER_FOLDER = "finder_worst"
+FINDER_MIB = 16
+FINDER_SLOWEST = 3.0
+FINDER_PERIODS = list(range(1, 21)) + [4097]
+
+
+def finder_worst_inputs():
+    """Each worst case's file name and what it is."""
+    inputs = {"RUN.BIN": "one repeated byte", "COLLIDE.BIN": "keys of one former hash"}
+    inputs.update({f"PERIOD{period:04}.BIN": f"period {period}" for period in FINDER_PERIODS})
+    return inputs
+
+
+def make_finder_worst_inputs(samples):
+    """The worst cases, and MIXED.BIN: the first FINDER_MIB MiB of the encoders' mixed content."""
+    folder = samples / FINDER_FOLDER
+    stamp = folder / "complete"
+    if stamp.exists():
+        return
+    folder.mkdir(exist_ok=True)
+    size = FINDER_MIB * MIB
+    with open(samples / ENCODER_FOLDER / "PLAIN.BIN", "rb") as plain:
+        (folder / "MIXED.BIN").write_bytes(plain.read(size))
+    (folder / "RUN.BIN").write_bytes(b"A" * size)
+    keys = bytearray()
+    key = 0
+    while len(keys) < size:
+        if (key * 2654435761) % (1 << 32) >> 19 == 0:
+            keys += key.to_bytes(3, "little")
+        key += 1
+    (folder / "COLLIDE.BIN").write_bytes(bytes(keys[:size]))
+    for period in FINDER_PERIODS:
+        pattern = hashlib.sha256(period.to_bytes(4, "little")).digest() * (period // 32 + 1)
+        (folder / f"PERIOD{period:04}.BIN").write_bytes((pattern[:period] * (size // period + 1))[:size])
+    stamp.touch()
+
+
+def finder_worst_benches():
+    mixed = Baseline("mlenc mixed", lambda _: ["mlenc", "MIXED.BIN"], FINDER_SLOWEST, f"{FINDER_FOLDER}/MIXED.BIN")
+    return [Bench(f"mlenc worst: {what}", f"{FINDER_FOLDER}/{name}", ["mlenc", name], [mixed], encoder_memory)
+            for name, what in finder_worst_inputs().items()]
+# --- end of the match finder's worst cases ---------------------------------------------------------------------
+
+
 def shell(script):
     """A shell script of the kit's programs, as a user would type it."""
     return ["sh", "-c", script.replace("KIT ", '"$KIT_BIN"/')]
@@ -181,7 +229,7 @@ BENCHES = [
           [Baseline("drenc batch + kvjoin",
                     lambda _: shell("KIT drenc BGM*.ZMD > /dev/null && KIT kvjoin > /dev/null"), 1.2,
                     "baselines/CUT_ALL")], whole_file_memory),
-] + encoder_benches()
+] + encoder_benches() + finder_worst_benches()
 
 # What make_samples made each file of its sets as, by the names it gives: a member or file named *.LZ is a
 # size-prefixed stream, *.ZMD and the pieces of ALL_ZMD.DAT signed streams, anything else plain.
@@ -596,6 +644,7 @@ def main():
     samples = build_dir / f"samples-{args.size}"
     make_samples(bin_dir, samples, args.size)
     make_encoder_inputs(bin_dir, samples)
+    make_finder_worst_inputs(samples)
     check_forms(bin_dir, samples)
     make_baseline_inputs(bin_dir, samples)
     make_join_inputs(bin_dir, samples)
