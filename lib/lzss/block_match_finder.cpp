@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <ranges>
 #include <utility>
 
 namespace kit {
@@ -109,10 +108,12 @@ void BlockMatchFinder::find(std::size_t index, std::span<Match> matches) {
     // lzss_history back). A source that lies farther off and is no older than a nearer one is of use to none:
     // the two stacks keep only those that are not so outdone, the first with positions rising to its top, the
     // second falling.
-    const auto scan = [&](auto ranks) {
+    const auto size = static_cast<std::uint32_t>(merged_.size());
+    const auto scan = [&](bool upwards) {
         own_.clear();
         earlier_.clear();
-        for (const std::uint32_t rank : ranks) {
+        for (std::uint32_t step = 0; step < size; ++step) {
+            const std::uint32_t rank = upwards ? step : size - 1 - step;
             const Key& here = merged_[rank];
             const std::uint32_t position = here.position();
             if (position < first) {
@@ -130,9 +131,8 @@ void BlockMatchFinder::find(std::size_t index, std::span<Match> matches) {
             if (reach != earlier_.begin()) offer(here, merged_[(reach - 1)->rank]);
         }
     };
-    const auto size = static_cast<std::uint32_t>(merged_.size());
-    scan(std::views::iota(std::uint32_t{0}, size));
-    scan(std::views::iota(std::uint32_t{0}, size) | std::views::reverse);
+    scan(true);
+    scan(false);
     for (std::size_t at = 0; at < count; ++at) {
         if (matches[at].length < lzss_min_length) matches[at] = {};
     }

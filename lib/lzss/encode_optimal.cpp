@@ -1,6 +1,7 @@
 #include "lzss/encode_optimal.hpp"
 
 #include "lzss/block_match_finder.hpp"
+#include "lzss/match_finder.hpp"
 #include "lzss/stream_writer.hpp"
 
 #include <algorithm>
@@ -99,6 +100,42 @@ std::size_t kept_distance(const std::vector<std::uint8_t>& items, std::size_t po
     return (std::size_t{items[position + 1]} | std::size_t{items[position + 2]} << 8) + 1;
 }
 
+// Keeps the distance of each reference of the parse in blocks [first, end), from `next`, the first item there.
+// Most are found quickly on hash chains, as only the parse's references are searched; a block whose searches try
+// more than a few candidates a position, which a content can make thousands, is found by the block finder.
+void keep_distances(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& items, std::size_t first,
+                    std::size_t end, std::size_t next) {
+    constexpr std::size_t candidates_per_block = 16 * block;
+    MatchFinder chains(input);
+    for (std::size_t position = first * block - std::min(first * block, lzss_history); position < first * block;
+         ++position) {
+        chains.insert(position);
+    }
+    BlockMatchFinder sorted(input);
+    std::vector<Match> matches(block);
+    std::size_t distance = 0;
+    for (std::size_t index = first; index < end; ++index) {
+        const std::size_t start = index * block;
+        const std::size_t tried_before = chains.candidates_tried();
+        bool found = false;  // every match of the block is in `matches`
+        for (std::size_t position = start; position < std::min(input.size(), start + block); ++position) {
+            if (position == next) {
+                const std::size_t length = items[position];
+                if (length != 1) {
+                    if (!found && chains.candidates_tried() - tried_before > candidates_per_block) {
+                        sorted.find(index, matches);
+                        found = true;
+                    }
+                    distance = found ? matches[position - start].distance : chains.longest(position, distance).distance;
+                    keep_distance(items, position, distance);
+                }
+                next += length;
+            }
+            chains.insert(position);
+        }
+    }
+}
+
 }  // namespace
 
 std::error_code encode_lzss_optimal(std::span<const std::uint8_t> input, LzssAddressing addressing, ByteSink& output,
@@ -116,13 +153,7 @@ std::error_code encode_lzss_optimal(std::span<const std::uint8_t> input, LzssAdd
     choose_items(items);
     const std::vector<std::size_t> firsts = first_items(items, blocks, stretches);
     for_each_stretch(blocks, stretches, [&](std::size_t stretch, std::size_t first, std::size_t end) {
-        std::size_t next = firsts[stretch];
-        for_each_longest(input, first, end, [&](std::size_t position, const Match& match) {
-            if (position != next) return;
-            const std::size_t length = items[position];
-            if (length != 1) keep_distance(items, position, match.distance);
-            next += length;
-        });
+        keep_distances(input, items, first, end, firsts[stretch]);
     });
     StreamWriter writer(output);
     for (std::size_t position = 0; position < input.size();) {

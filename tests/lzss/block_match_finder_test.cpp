@@ -37,6 +37,16 @@ Bytes near_keys() {
     return bytes;
 }
 
+// Three-byte keys that all hashed alike in the hash-chain finder, whose chains then hold every position.
+Bytes former_hash_keys() {
+    Bytes bytes;
+    for (std::uint32_t key = 0; bytes.size() < 13000; ++key) {
+        if ((key * 2654435761u) >> 19 != 0) continue;
+        for (int k = 0; k < 3; ++k) bytes.push_back(static_cast<std::uint8_t>(key >> 8 * k));
+    }
+    return bytes;
+}
+
 std::vector<FinderCase> finder_cases() {
     std::vector<FinderCase> cases = {
         {"Zeros", Bytes(13001, 0)},
@@ -44,6 +54,7 @@ std::vector<FinderCase> finder_cases() {
         {"Incompressible", random_bytes(13001, 7)},
         {"Text", text(13001)},
         {"NearKeys", near_keys()},
+        {"FormerHashKeys", former_hash_keys()},
         {"ZerosAmongNoise", starting_with({Bytes(20, 0), random_bytes(4100, 2), Bytes(4200, 0)}, 13001)},
     };
     for (const std::size_t period : {2u, 3u, 5u, 17u, 18u, 19u, 20u, 4095u, 4096u, 4097u}) {

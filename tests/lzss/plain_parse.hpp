@@ -1,18 +1,18 @@
 #pragma once
 
 #include "lzss/lzss_format.hpp"
-#include "tests/lzss/test_inputs.hpp"
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
-// The plain forms of what the optimal encoder finds quickly, for the tests to hold it to.
+// The plain forms of what the optimal encoder finds quickly, for the tests and the fuzzer to hold it to.
 namespace kit::test {
 
 // The longest match at every position, from every one of the 4096 distances in turn: along one distance the
 // match at a position is one longer than the match a byte on, or none.
-inline std::vector<std::size_t> longest_by_every_distance(const Bytes& input) {
+inline std::vector<std::size_t> longest_by_every_distance(std::span<const std::uint8_t> input) {
     std::vector<std::size_t> longest(input.size());
     std::vector<std::size_t> run(input.size() + 1);
     for (std::size_t distance = 1; distance <= lzss_history; ++distance) {
