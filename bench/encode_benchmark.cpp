@@ -64,7 +64,7 @@ Bytes periodic(std::size_t period) {
 // Three-byte keys that all hashed alike in the hash-chain finder this one replaced: 0.81 s a MiB there.
 Bytes former_hash_collisions() {
     Bytes bytes;
-    for (std::uint32_t key = 0; bytes.size() < worst_size; ++key) {
+    for (std::uint32_t key = 0; bytes.size() < worst_size; key = (key + 1) % (1u << 24)) {
         if ((key * 2654435761u) >> 19 != 0) continue;
         for (int k = 0; k < 3; ++k) bytes.push_back(static_cast<std::uint8_t>(key >> 8 * k));
     }

@@ -154,13 +154,8 @@ def make_finder_worst_inputs(samples):
     with open(samples / ENCODER_FOLDER / "PLAIN.BIN", "rb") as plain:
         (folder / "MIXED.BIN").write_bytes(plain.read(size))
     (folder / "RUN.BIN").write_bytes(b"A" * size)
-    keys = bytearray()
-    key = 0
-    while len(keys) < size:
-        if (key * 2654435761) % (1 << 32) >> 19 == 0:
-            keys += key.to_bytes(3, "little")
-        key += 1
-    (folder / "COLLIDE.BIN").write_bytes(bytes(keys[:size]))
+    keys = b"".join(key.to_bytes(3, "little") for key in range(1 << 24) if (key * 2654435761) % (1 << 32) >> 19 == 0)
+    (folder / "COLLIDE.BIN").write_bytes((keys * (size // len(keys) + 1))[:size])
     for period in FINDER_PERIODS:
         pattern = hashlib.sha256(period.to_bytes(4, "little")).digest() * (period // 32 + 1)
         (folder / f"PERIOD{period:04}.BIN").write_bytes((pattern[:period] * (size // period + 1))[:size])

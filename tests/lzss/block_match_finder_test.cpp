@@ -40,7 +40,7 @@ Bytes near_keys() {
 // Three-byte keys that all hashed alike in the hash-chain finder, whose chains then hold every position.
 Bytes former_hash_keys() {
     Bytes bytes;
-    for (std::uint32_t key = 0; bytes.size() < 13000; ++key) {
+    for (std::uint32_t key = 0; bytes.size() < 13000; key = (key + 1) % (1u << 24)) {
         if ((key * 2654435761u) >> 19 != 0) continue;
         for (int k = 0; k < 3; ++k) bytes.push_back(static_cast<std::uint8_t>(key >> 8 * k));
     }
