@@ -28,8 +28,8 @@ BlockMatchFinder::BlockMatchFinder(std::span<const std::uint8_t> input)
     spare_.reserve(block);
     current_.reserve(block);
     merged_.reserve(2 * block);
-    own_.reserve(block);
-    earlier_.reserve(block);
+    own_.resize(block);
+    earlier_.resize(block);
 }
 
 BlockMatchFinder::Key BlockMatchFinder::key_at(std::size_t position) const {
@@ -110,25 +110,28 @@ void BlockMatchFinder::find(std::size_t index, std::span<Match> matches) {
     // second falling.
     const auto size = static_cast<std::uint32_t>(merged_.size());
     const auto scan = [&](bool upwards) {
-        own_.clear();
-        earlier_.clear();
+        // The stacks' tops stay in registers: the vectors are only their room.
+        Source* const own = own_.data();
+        Source* const earlier = earlier_.data();
+        std::size_t own_size = 0;
+        std::size_t earlier_size = 0;
         for (std::uint32_t step = 0; step < size; ++step) {
             const std::uint32_t rank = upwards ? step : size - 1 - step;
             const Key& here = merged_[rank];
             const std::uint32_t position = here.position();
             if (position < first) {
-                while (!earlier_.empty() && earlier_.back().position <= position) earlier_.pop_back();
-                earlier_.push_back({position, rank});
+                while (earlier_size != 0 && earlier[earlier_size - 1].position <= position) --earlier_size;
+                earlier[earlier_size++] = {position, rank};
                 continue;
             }
-            while (!own_.empty() && own_.back().position > position) own_.pop_back();
-            if (!own_.empty()) offer(here, merged_[own_.back().rank]);
-            own_.push_back({position, rank});
+            while (own_size != 0 && own[own_size - 1].position > position) --own_size;
+            if (own_size != 0) offer(here, merged_[own[own_size - 1].rank]);
+            own[own_size++] = {position, rank};
             // The nearest source of the block before within reach: the last on the stack that reaches.
             const std::uint32_t oldest = position - static_cast<std::uint32_t>(lzss_history);
-            const auto reach = std::partition_point(earlier_.begin(), earlier_.end(),
-                                                    [&](const Source& source) { return source.position >= oldest; });
-            if (reach != earlier_.begin()) offer(here, merged_[(reach - 1)->rank]);
+            const Source* const reach = std::partition_point(
+                earlier, earlier + earlier_size, [&](const Source& source) { return source.position >= oldest; });
+            if (reach != earlier) offer(here, merged_[(reach - 1)->rank]);
         }
     };
     scan(true);

@@ -71,7 +71,7 @@ private:
         std::uint32_t position;
         std::uint32_t rank;  // in merged_
     };
-    std::vector<Source> own_;
+    std::vector<Source> own_;  // room for a block's positions
     std::vector<Source> earlier_;
 };
 
