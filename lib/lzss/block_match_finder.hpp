@@ -20,12 +20,11 @@ namespace kit {
 // copy from lies in the two. Of all the positions of a sorted list, the one
 // that shares the most leading bytes with a given one is next to it, above or
 // below, among those that qualify; so the longest match of a position is with
-// the nearest of its window in that order, on either side. Two sweeps find
-// these: backwards through the block for sources in the block, whose window
-// loses the position swept past; forwards for sources in the block before,
-// whose window loses its oldest position. Each only ever removes positions,
-// which a "nearest left in the list" structure with halved paths does in
-// amortised constant time.
+// the nearest of its window in that order, on either side. One sweep through
+// the list each way finds them, with a stack of the sources that may still be
+// the nearest for the sources of the block and one for those of the block
+// before: each key goes on and off each stack at most once a sweep, and a
+// search of the second halves it, at most 12 steps.
 class BlockMatchFinder {
 public:
     static constexpr std::size_t block = lzss_history;
