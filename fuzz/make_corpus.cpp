@@ -160,6 +160,19 @@ void encode_seeds(const std::filesystem::path& root) {
     corpus.add("no_stream_avoids_it", encode_seed(2, text("Lzs1")));
 }
 
+void optimal_parse_seeds(const std::filesystem::path& root) {
+    Corpus corpus(root, "optimal_parse_fuzzer");
+    // Across block ends: a period, zeros after noise, and one byte over and over, on 1, 2 and 3 threads.
+    Bytes period;
+    for (std::size_t k = 0; k < 8200; ++k) period.push_back(static_cast<std::uint8_t>("castle gate"[k % 11]));
+    corpus.add("period_relative", Bytes{4} + period);
+    Bytes noise_then_zeros;
+    for (std::size_t k = 0; k < 4200; ++k) noise_then_zeros.push_back(static_cast<std::uint8_t>(k * 2654435761u >> 24));
+    noise_then_zeros.resize(8200, 0);
+    corpus.add("noise_then_zeros_absolute", Bytes{3} + noise_then_zeros);
+    corpus.add("run_absolute", Bytes{1} + Bytes(4200, 'A'));
+}
+
 void utf8_seeds(const std::filesystem::path& root) {
     Corpus corpus(root, "utf8_fuzzer");
     corpus.add("ascii", text("BGM00.ZMD"));
@@ -235,6 +248,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path root = argv[1];
     lzss_seeds(root);
     encode_seeds(root);
+    optimal_parse_seeds(root);
     split_seeds(root);
     table_seeds(root);
     template_seeds(root);

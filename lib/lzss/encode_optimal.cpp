@@ -1,38 +1,57 @@
 #include "lzss/encode_optimal.hpp"
 
+#include "lzss/block_match_finder.hpp"
 #include "lzss/match_finder.hpp"
 #include "lzss/stream_writer.hpp"
 
 #include <algorithm>
 #include <array>
+#include <exception>
+#include <thread>
 #include <vector>
 
 namespace kit {
 namespace {
 
-// The length of the longest match at every position. A match at one
-// position is a match one shorter at the next, so the longest at the next
-// bounds the longest here, and its distance is the first to try: the
-// positions are searched backwards, a block at a time, once the block's
-// positions are all in the finder.
-std::vector<std::uint8_t> longest_matches(std::span<const std::uint8_t> input) {
-    constexpr std::size_t block = 64;
-    static_assert(block <= MatchFinder::lookahead);
-    std::vector<std::uint8_t> lengths(input.size());
-    MatchFinder finder(input);
-    for (std::size_t start = 0; start < input.size(); start += block) {
-        const std::size_t end = std::min(input.size(), start + block);
-        for (std::size_t position = start; position < end; ++position) finder.insert(position);
-        Match match;
-        std::size_t bound = lzss_max_length;  // nothing is known of the next block's first position yet
-        for (std::size_t position = end; position-- > start;) {
-            match = finder.longest(position, match.distance, bound);
-            lengths[position] = static_cast<std::uint8_t>(match.length);
-            // Below lzss_min_length the finder may miss a match, but none here is then longer than that.
-            bound = std::max(match.length, lzss_min_length - 1) + 1;
-        }
+constexpr std::size_t block = BlockMatchFinder::block;
+
+// How many stretches of whole blocks the work is shared out in: one a thread, none empty.
+std::size_t stretch_count(std::size_t blocks, unsigned threads) {
+    return std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(blocks, 1));
+}
+
+std::size_t stretch_start(std::size_t blocks, std::size_t stretches, std::size_t stretch) {
+    return blocks * stretch / stretches;
+}
+
+// Calls find(stretch, first, end) for each stretch of blocks [first, end) at once, each but the first on a thread
+// of its own. A stretch whose thread cannot be started is done by the calling thread, so that this never fails.
+template <class Find>
+void for_each_stretch(std::size_t blocks, std::size_t stretches, Find find) {
+    const auto run = [&](std::size_t stretch) {
+        find(stretch, stretch_start(blocks, stretches, stretch), stretch_start(blocks, stretches, stretch + 1));
+    };
+    std::vector<std::jthread> started;
+    std::size_t first_own = 1;  // the stretches from here on are the calling thread's
+    try {
+        started.reserve(stretches - 1);
+        for (; first_own < stretches; ++first_own) started.emplace_back(run, first_own);
+    } catch (const std::exception&) {
     }
-    return lengths;
+    run(0);
+    for (std::size_t stretch = first_own; stretch < stretches; ++stretch) run(stretch);
+}
+
+// Calls use(position, match) for every position of blocks [first, end), in order, with its longest match.
+template <class Use>
+void for_each_longest(std::span<const std::uint8_t> input, std::size_t first, std::size_t end, Use use) {
+    BlockMatchFinder finder(input);
+    std::vector<Match> matches(block);
+    for (std::size_t index = first; index < end; ++index) {
+        finder.find(index, matches);
+        const std::size_t start = index * block;
+        for (std::size_t at = 0; at < std::min(block, input.size() - start); ++at) use(start + at, matches[at]);
+    }
 }
 
 // Replaces each position's longest match by the length of the item a
@@ -57,26 +76,95 @@ void choose_items(std::vector<std::uint8_t>& lengths) {
     }
 }
 
+// The first item of the parse that starts in each stretch of blocks, for `stretches` stretches as
+// for_each_stretch makes them.
+std::vector<std::size_t> first_items(const std::vector<std::uint8_t>& items, std::size_t blocks,
+                                     std::size_t stretches) {
+    std::vector<std::size_t> firsts;
+    std::size_t position = 0;
+    for (std::size_t stretch = 0; stretch < stretches; ++stretch) {
+        const std::size_t start = stretch_start(blocks, stretches, stretch) * block;
+        while (position < start) position += items[position];
+        firsts.push_back(position);
+    }
+    return firsts;
+}
+
+// A reference's distance less one, in the two bytes after its length, which lie inside it and so start no item.
+void keep_distance(std::vector<std::uint8_t>& items, std::size_t position, std::size_t distance) {
+    items[position + 1] = static_cast<std::uint8_t>((distance - 1) & 0xFF);
+    items[position + 2] = static_cast<std::uint8_t>((distance - 1) >> 8);
+}
+
+std::size_t kept_distance(const std::vector<std::uint8_t>& items, std::size_t position) {
+    return (std::size_t{items[position + 1]} | std::size_t{items[position + 2]} << 8) + 1;
+}
+
+// Keeps the distance of each reference of the parse in blocks [first, end), from `next`, the first item there.
+// Most are found quickly on hash chains, as only the parse's references are searched; a block whose searches try
+// more than a few candidates a position, which a content can make thousands, is found by the block finder.
+void keep_distances(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& items, std::size_t first,
+                    std::size_t end, std::size_t next) {
+    constexpr std::size_t candidates_per_block = 16 * block;
+    MatchFinder chains(input);
+    for (std::size_t position = first * block - std::min(first * block, lzss_history); position < first * block;
+         ++position) {
+        chains.insert(position);
+    }
+    BlockMatchFinder sorted(input);
+    std::vector<Match> matches(block);
+    std::size_t distance = 0;
+    for (std::size_t index = first; index < end; ++index) {
+        const std::size_t start = index * block;
+        const std::size_t tried_before = chains.candidates_tried();
+        bool found = false;  // every match of the block is in `matches`
+        for (std::size_t position = start; position < std::min(input.size(), start + block); ++position) {
+            if (position == next) {
+                const std::size_t length = items[position];
+                if (length != 1) {
+                    if (!found && chains.candidates_tried() - tried_before > candidates_per_block) {
+                        sorted.find(index, matches);
+                        found = true;
+                    }
+                    distance = found ? matches[position - start].distance : chains.longest(position, distance).distance;
+                    keep_distance(items, position, distance);
+                }
+                next += length;
+            }
+            chains.insert(position);
+        }
+    }
+}
+
 }  // namespace
 
-std::error_code encode_lzss_optimal(std::span<const std::uint8_t> input, LzssAddressing addressing,
-                                    ByteSink& output) {
-    std::vector<std::uint8_t> items = longest_matches(input);
+std::error_code encode_lzss_optimal(std::span<const std::uint8_t> input, LzssAddressing addressing, ByteSink& output,
+                                    unsigned threads) {
+    // The longest match at every position, then the parse, then the distances of the parse's references, found
+    // again, as a byte a position is all the memory there is for them.
+    std::vector<std::uint8_t> items(input.size());
+    const std::size_t blocks = (input.size() + block - 1) / block;
+    const std::size_t stretches = stretch_count(blocks, threads);
+    for_each_stretch(blocks, stretches, [&](std::size_t, std::size_t first, std::size_t end) {
+        for_each_longest(input, first, end, [&](std::size_t position, const Match& match) {
+            items[position] = static_cast<std::uint8_t>(match.length);
+        });
+    });
     choose_items(items);
-    // The distances again, found where the chosen references start: the longest match there is at least as long.
-    MatchFinder finder(input);
+    const std::vector<std::size_t> firsts = first_items(items, blocks, stretches);
+    for_each_stretch(blocks, stretches, [&](std::size_t stretch, std::size_t first, std::size_t end) {
+        keep_distances(input, items, first, end, firsts[stretch]);
+    });
     StreamWriter writer(output);
-    std::size_t distance = 0;
     for (std::size_t position = 0; position < input.size();) {
         const std::size_t length = items[position];
         if (length == 1) {
             writer.literal(input[position]);
         } else {
-            distance = finder.longest(position, distance).distance;
-            const std::uint32_t field = reference_field(addressing, distance, position);
+            const std::uint32_t field = reference_field(addressing, kept_distance(items, position), position);
             writer.reference(reference_low(field), reference_high(field, length));
         }
-        for (const std::size_t end = position + length; position < end; ++position) finder.insert(position);
+        position += length;
     }
     return writer.finish();
 }

@@ -12,10 +12,13 @@ namespace kit {
 // Writes to `output` a shortest LZSS stream that decode_lzss, given the
 // input's size as the original size and the stream's as the compressed size,
 // turns back into exactly `input`: no stream of the format that decodes to
-// the same bytes is shorter. Holds one byte per input byte besides the input.
-// Returns the sink's error; may throw std::bad_alloc.
+// the same bytes is shorter. Holds one byte per input byte besides the input,
+// and half a MiB for each of `threads`, the threads that find the matches,
+// block by block (the parse is chosen on the calling thread); the stream is
+// the same whatever their number. Returns the sink's error; may throw
+// std::bad_alloc.
 [[nodiscard]] std::error_code encode_lzss_optimal(std::span<const std::uint8_t> input, LzssAddressing addressing,
-                                                  ByteSink& output);
+                                                  ByteSink& output, unsigned threads = 1);
 
 struct AvoidingResult {
     bool found = false;      // false: every stream of the input holds the pattern

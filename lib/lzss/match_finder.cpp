@@ -30,6 +30,7 @@ void MatchFinder::walk(const std::vector<std::uint32_t>& links, std::uint32_t ca
                        std::size_t cap, Match& best) const {
     while (candidate != none && candidate >= position) candidate = links[candidate % slots];
     for (; candidate != none && position - candidate <= lzss_history; candidate = links[candidate % slots]) {
+        ++tried_;
         // A candidate that differs where the best so far ends cannot beat it; most fail here.
         if (input_[candidate + best.length] != input_[position + best.length]) continue;
         const std::size_t length = match_length(input_, candidate, position, cap);

@@ -83,6 +83,9 @@ public:
 
     static constexpr std::size_t lookahead = lzss_history;
 
+    // How many candidates the searches have tried so far: what a content made to share chains drives up.
+    [[nodiscard]] std::size_t candidates_tried() const { return tried_; }
+
     // Calls `visit(distance, length)` for every distance with a match of at
     // least lzss_min_length bytes, nearest first.
     template <class Visit>
@@ -122,6 +125,7 @@ private:
     std::vector<std::uint32_t> links_;  // per slot: the position before, of the same hash
     std::vector<std::uint32_t> long_heads_;  // the same for the hash of long_key bytes
     std::vector<std::uint32_t> long_links_;
+    mutable std::size_t tried_ = 0;
 };
 
 inline void MatchFinder::insert(std::size_t position) {

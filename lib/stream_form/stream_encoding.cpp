@@ -37,7 +37,7 @@ private:
 }  // namespace
 
 FormEncoding encode_in_form(std::span<const std::uint8_t> input, const StreamForm& form, const StreamHeader& header,
-                            const AttemptSink& attempt) {
+                            const AttemptSink& attempt, unsigned threads) {
     std::optional<PatternAutomaton> automaton;
     if (form.signature) automaton.emplace(*form.signature);
     // The signature at the start is the one the form wants; it may not begin anywhere after it.
@@ -54,7 +54,7 @@ FormEncoding encode_in_form(std::span<const std::uint8_t> input, const StreamFor
         if (output == nullptr) return {FormEncodingEnd::failed, error, 0};
         WatchingSink sink(*output, automaton ? &*automaton : nullptr, reach);
         if (!avoiding) {
-            error = encode_lzss_optimal(input, form.addressing, sink);
+            error = encode_lzss_optimal(input, form.addressing, sink, threads);
         } else {
             const AvoidingResult avoided =
                 encode_lzss_avoiding(input, form.addressing, *form.signature, after_start, sink);

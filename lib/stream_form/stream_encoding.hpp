@@ -30,8 +30,10 @@ using AttemptSink = std::function<ByteSink*(std::error_code& error)>;
 // Encodes `input` behind `header` in `form` with the kit's optimal encoder: a shortest stream, or for a form with a
 // signature, where that one holds the signature after the file's start (across the header too), the shortest that
 // does not, into a second sink: a container's piece must hold its signature once, so that the container cuts into
-// the same pieces again. May throw std::bad_alloc.
+// the same pieces again. The shortest stream's matches are found on up to `threads` threads. May throw
+// std::bad_alloc.
 [[nodiscard]] FormEncoding encode_in_form(std::span<const std::uint8_t> input, const StreamForm& form,
-                                          const StreamHeader& header, const AttemptSink& attempt);
+                                          const StreamHeader& header, const AttemptSink& attempt,
+                                          unsigned threads = 1);
 
 }  // namespace kit

@@ -17,6 +17,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -50,6 +51,10 @@ private:
     bool differs_ = false;
 };
 
+// The threads that find the matches of one file's shortest stream: the host's processors, until the run over many
+// files shares out those the process may run on.
+unsigned encoding_threads() { return std::max(1u, std::thread::hardware_concurrency()); }
+
 // Writes the header and one stream into a new file beside `name`: the shortest stream, or for a form with a
 // signature, where that holds the signature after the file's start, the shortest that does not.
 std::variant<ReplacementFile, Refusal> write_compressed(const Encoder& command, const std::string& name,
@@ -66,7 +71,7 @@ std::variant<ReplacementFile, Refusal> write_compressed(const Encoder& command, 
         if (error) return nullptr;
         return &file.emplace(result->file());
     };
-    const FormEncoding encoding = encode_in_form(input, command.form, header, attempt);
+    const FormEncoding encoding = encode_in_form(input, command.form, header, attempt, encoding_threads());
     switch (encoding.end) {
     case FormEncodingEnd::written:
         stream_size = encoding.stream_size;

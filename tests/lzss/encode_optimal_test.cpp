@@ -2,6 +2,7 @@
 #include "lzss/encode_optimal.hpp"
 #include "lzss/match_finder.hpp"
 #include "lzss/reference_field.hpp"
+#include "tests/lzss/plain_parse.hpp"
 #include "tests/lzss/reference_decoder.hpp"
 #include "tests/lzss/test_inputs.hpp"
 
@@ -20,22 +21,6 @@ Bytes encode_optimal(const Bytes& input, LzssAddressing addressing) {
     MemorySink sink;
     EXPECT_FALSE(encode_lzss_optimal(input, addressing, sink));
     return sink.bytes();
-}
-
-// The longest match at every position, from every one of the 4096 distances in turn: along one distance the
-// match at a position is one longer than the match a byte on, or none.
-std::vector<std::size_t> longest_by_every_distance(const Bytes& input) {
-    std::vector<std::size_t> longest(input.size());
-    std::vector<std::size_t> run(input.size() + 1);
-    for (std::size_t distance = 1; distance <= lzss_history; ++distance) {
-        run[input.size()] = 0;
-        for (std::size_t position = input.size(); position-- > 0;) {
-            const std::uint8_t source = position < distance ? 0 : input[position - distance];
-            run[position] = source == input[position] ? std::min(lzss_max_length, run[position + 1] + 1) : 0;
-            longest[position] = std::max(longest[position], run[position]);
-        }
-    }
-    return longest;
 }
 
 std::size_t stream_size(std::uint64_t bits) { return static_cast<std::size_t>((bits + 7) / 8); }
@@ -124,17 +109,9 @@ TEST(EncodeLzssOptimal, FindsEveryLongestMatchOnInputsBuiltToDefeatAMatchFinder)
                 << "at " << position;
             finder.insert(position);
         }
-        // The same programme over the lengths found by scanning every distance.
-        std::vector<std::uint64_t> bits(input.size() + 1);
-        for (std::size_t position = input.size(); position-- > 0;) {
-            bits[position] = 9 + bits[position + 1];
-            for (std::size_t length = lzss_min_length; length <= longest[position]; ++length) {
-                bits[position] = std::min(bits[position], 17 + bits[position + length]);
-            }
-        }
         for (LzssAddressing addressing : {Relative, Absolute}) {
             const Bytes stream = encode_optimal(input, addressing);
-            EXPECT_EQ(stream.size(), stream_size(bits[0]));
+            EXPECT_EQ(stream.size(), shortest_stream_size(longest));
             EXPECT_EQ(decode(stream, input.size(), addressing, SIZE_MAX), input);
         }
     }
