@@ -1,6 +1,7 @@
 #include "util/removed_on_signal.hpp"
 
 #include <array>
+#include <atomic>
 #include <climits>
 #include <csignal>
 #include <cstring>
@@ -11,17 +12,18 @@
 namespace kit {
 namespace {
 
-// What the handler reads. A slot is filled before it is marked used and marked free before it is reused, so
-// that the handler never sees half a path.
+// What the handler reads. A slot is claimed by one thread, filled, and only then marked used; it is marked free
+// before it is reused, so that the handler never sees half a path.
+enum SlotState : int { slot_free, slot_filling, slot_used };
 struct Slot {
-    volatile std::sig_atomic_t used = 0;
+    std::atomic<int> state = slot_free;
     char path[PATH_MAX] = {};
     dev_t device = 0;
     ino_t inode = 0;
 };
 
-// A run holds at most its temporary file and a copy beside its input at once.
-std::array<Slot, 4> slots;
+static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the slots' states");
+std::array<Slot, most_files_removed_on_signal> slots;
 
 constexpr std::array<int, 3> ending_signals = {SIGINT, SIGTERM, SIGHUP};
 
@@ -29,7 +31,8 @@ extern "C" void remove_and_end(int signal_number) {
     // Only async-signal-safe calls here: lstat, unlink, sigaction, raise.
     for (Slot& slot : slots) {
         struct stat info {};
-        if (slot.used && ::lstat(slot.path, &info) == 0 && info.st_dev == slot.device && info.st_ino == slot.inode) {
+        if (slot.state.load() == slot_used && ::lstat(slot.path, &info) == 0 && info.st_dev == slot.device &&
+            info.st_ino == slot.inode) {
             ::unlink(slot.path);
         }
     }
@@ -87,11 +90,12 @@ RemovedOnSignal::RemovedOnSignal(const std::string& path, const FileIdentity& id
     install_handlers();
     for (std::size_t i = 0; i < slots.size(); ++i) {
         Slot& slot = slots[i];
-        if (slot.used || path.size() >= sizeof slot.path) continue;
+        int expected = slot_free;
+        if (path.size() >= sizeof slot.path || !slot.state.compare_exchange_strong(expected, slot_filling)) continue;
         std::memcpy(slot.path, path.c_str(), path.size() + 1);
         slot.device = static_cast<dev_t>(identity.device);
         slot.inode = static_cast<ino_t>(identity.inode);
-        slot.used = 1;
+        slot.state.store(slot_used);
         slot_ = static_cast<int>(i);
         return;
     }
@@ -99,7 +103,7 @@ RemovedOnSignal::RemovedOnSignal(const std::string& path, const FileIdentity& id
 
 void RemovedOnSignal::release() {
     if (slot_ < 0) return;
-    slots[static_cast<std::size_t>(slot_)].used = 0;
+    slots[static_cast<std::size_t>(slot_)].state.store(slot_free);
     slot_ = -1;
 }
 

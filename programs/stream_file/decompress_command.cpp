@@ -1,16 +1,19 @@
 #include "stream_file/decompress_command.hpp"
 
 #include "stream_file/background_sink.hpp"
+#include "stream_file/files_in_order.hpp"
 #include "stream_form/file_stream.hpp"
 #include "stream_form/stream_test.hpp"
 #include "util/console.hpp"
 #include "util/file.hpp"
 #include "util/named_files.hpp"
+#include "util/processors.hpp"
 #include "util/removed_on_signal.hpp"
 #include "util/replacement_file.hpp"
 
 #include <algorithm>
 #include <cinttypes>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -86,36 +89,54 @@ Outcome decompress(const Decompressor& command, const std::string& name, File& i
     return {true, decompressed};
 }
 
-// Decompresses one input in place; `expected` is its identity when the run's names were told apart.
-int decompress_file(const Decompressor& command, const std::string& name,
-                    const std::optional<FileIdentity>& expected) {
+// Gives the temporary file for the input `status`, open for reading and writing and empty, or nothing when it
+// cannot be had.
+using TakeTemp = std::function<File*(const FileStatus& status)>;
+
+// What was made of one input, up to its replacement.
+struct DecodedFile {
+    Outcome outcome;
+    File input;  // held, and locked against other runs of the kit, until it is replaced
+    FileStatus status;  // of the input as it was read
+};
+
+// Decodes one input into the temporary file `take_temp` gives, printing each step; `expected` is the input's
+// identity when the run's names were told apart.
+DecodedFile decode_file(const Decompressor& command, const std::string& name,
+                        const std::optional<FileIdentity>& expected, const TakeTemp& take_temp) {
+    DecodedFile decoded{.outcome = {false, decompressed}, .input = {}, .status = {}};
+    const auto refused = [&](int status) {
+        decoded.outcome.status = status;
+        return std::move(decoded);
+    };
     std::error_code error;
-    // Held, and locked against other runs of the kit, until it is replaced; one that another run holds is not
-    // opened. Its status is taken before a byte is read, so that any change after it refuses the replacement.
-    File input = File::open_to_replace(name, error);
-    FileStatus status;
+    // Its status is taken before a byte is read, so that any change after it refuses the replacement; one that
+    // another run holds is not opened.
+    decoded.input = File::open_to_replace(name, error);
+    const FileStatus& status = decoded.status;
     // A file that is not the one the names were told apart by may be one this run has replaced already.
-    if (error || input.status(status) || !status.regular || (expected && status.identity != *expected)) {
+    if (error || decoded.input.status(decoded.status) || !status.regular ||
+        (expected && status.identity != *expected)) {
         print_format("error: can't open %s\n", name.c_str());
-        return cannot_open_input;
+        return refused(cannot_open_input);
     }
     print_format("filename: %s\n", name.c_str());
     const std::size_t header_length = command.form.header_length();
     if (status.size < header_length) {
         print_format("error: %s is too short for its header\n", name.c_str());
-        return not_a_stream;
+        return refused(not_a_stream);
     }
     const std::uint64_t compressed_size = status.size - header_length;
     if (compressed_size > stream_max_size) {
         print_format("error: %s is too large for 32-bit sizes\n", name.c_str());
-        return not_a_stream;
+        return refused(not_a_stream);
     }
     print_size("compress", compressed_size);
     std::array<std::uint8_t, 8> header{};
     const std::span<std::uint8_t> header_bytes(header.data(), header_length);
-    if (input.read_exact(header_bytes)) {
+    if (decoded.input.read_exact(header_bytes)) {
         print_format("error: can't read %s\n", name.c_str());
-        return cannot_decompress;
+        return refused(cannot_decompress);
     }
     // Without its signature nothing is decoded: the file is left as it was, once the temporary file is taken.
     const std::optional<std::uint32_t> original_size = read_original_size(command.form, header_bytes);
@@ -125,39 +146,131 @@ int decompress_file(const Decompressor& command, const std::string& name,
         print_size("original", *original_size);
         print_format("error: %s states an original size that its stream cannot reach; see kitinfo %s\n",
                      name.c_str(), name.c_str());
-        return unreachable_size;
+        return refused(unreachable_size);
     }
-
-    // Up to the record of the temporary file, which a signal in between would leave behind.
-    std::optional<SignalsHeld> held(std::in_place);
-    File temp = take_temp_file(status);
-    FileStatus temp_status;
-    if (!temp.is_open() || temp.status(temp_status)) {
+    File* temp = take_temp(status);
+    if (!temp) {
         print("error: can't open tempfile\n");
-        return cannot_open_temp;
+        return refused(cannot_open_temp);
     }
-    RemovedOnSignal guard(temp_file_name, temp_status.identity);
-    held.reset();
-    const Outcome outcome = original_size ? decompress(command, name, input, temp, *original_size,
-                                                       static_cast<std::uint32_t>(compressed_size))
-                                          : Outcome{false, decompressed};
+    if (original_size) {
+        decoded.outcome = decompress(command, name, decoded.input, *temp, *original_size,
+                                     static_cast<std::uint32_t>(compressed_size));
+    }
+    return decoded;
+}
+
+std::optional<FileIdentity> expected_identity(const NamedFile& file) {
+    return file.error ? std::nullopt : std::optional(file.status.identity);
+}
+
+// The status of a file whose report could not be written: its own failure, if it had one.
+int unreported(const Outcome& outcome) {
+    return outcome.status != decompressed ? outcome.status : console_failed_status;
+}
+
+// The one name of the run: decoded into "@@TMP@@.DAT" in the current directory, which it waits for while another
+// run holds it, and moved over the input from there.
+int decompress_through_temp_file(const Decompressor& command, const NamedFile& file) {
+    const std::string& name = file.name;
+    // Up to the record of the temporary file, which a signal in between would leave behind.
+    std::optional<SignalsHeld> held;
+    File temp;
+    FileStatus temp_status;
+    std::optional<RemovedOnSignal> guard;
+    const auto take_temp = [&](const FileStatus& input) -> File* {
+        held.emplace();
+        temp = take_temp_file(input);
+        const bool taken = temp.is_open() && !temp.status(temp_status);
+        if (taken) guard.emplace(temp_file_name, temp_status.identity);
+        held.reset();
+        return taken ? &temp : nullptr;
+    };
+    DecodedFile decoded = decode_file(command, name, expected_identity(file), take_temp);
+    if (!guard) return decoded.outcome.status;
     // A result whose report is lost would leave the user no way to tell it from the input: it takes the
     // input's place only once the whole report is out.
     const bool reported = flush_console();
-    if (!outcome.complete || !reported) {
+    if (!decoded.outcome.complete || !reported) {
         (void)temp.remove(temp_file_name);
-        if (outcome.status != decompressed) return outcome.status;
-        return reported ? decompressed : console_failed_status;
+        return reported ? decoded.outcome.status : unreported(decoded.outcome);
     }
     // Replaces the input only as it was read, and as long as it is so still.
-    if (move_over_same(temp, temp_file_name, name, status, &input)) {
+    if (move_over_same(temp, temp_file_name, name, decoded.status, &decoded.input)) {
         // Left for the next run to take over, which the input's owner and mode might keep it from.
         (void)temp.take_permissions(temp_status);
         print_format("error: can't replace %s\n", name.c_str());
         return cannot_replace;
     }
-    guard.release();
+    guard->release();
     return decompressed;
+}
+
+// One of many names, decoded on any thread into a file of its own beside it and made durable there.
+struct DecodedBeside {
+    DecodedFile decoded;
+    std::optional<ReplacementFile> result;
+};
+
+DecodedBeside decode_beside(const Decompressor& command, const std::vector<NamedFile>& files, std::size_t i) {
+    const NamedFile& file = files[i];
+    DecodedBeside beside;
+    if (file.earlier) {
+        // Decompressing the result a second time would turn it into garbage.
+        print_format("error: %s is the same file as %s\n", file.name.c_str(), files[*file.earlier].name.c_str());
+        beside.decoded.outcome = {false, cannot_open_input};
+        return beside;
+    }
+    const auto take_temp = [&](const FileStatus&) -> File* {
+        std::error_code error;
+        beside.result.emplace(ReplacementFile::create_beside(file.name, error));
+        if (!error) return &beside.result->file();
+        beside.result.reset();
+        return nullptr;
+    };
+    beside.decoded = decode_file(command, file.name, expected_identity(file), take_temp);
+    DecodedFile& decoded = beside.decoded;
+    if (decoded.outcome.complete && beside.result->make_durable(decoded.status)) {
+        beside.result->let_go();
+        print_format("error: can't replace %s; the result stays in %s\n", file.name.c_str(),
+                     beside.result->path().c_str());
+        decoded.outcome = {false, cannot_replace};
+    }
+    return beside;
+}
+
+// Many names: each file decoded beside itself, on every processor the run may use; the results are made durable
+// together, and each takes its input's name in the order of the names, once its lines and those of every file
+// before it are out.
+int decompress_beside(const Decompressor& command, const std::vector<NamedFile>& files) {
+    int first_failure = decompressed;
+    std::vector<std::string> replaced;
+    const auto finish = [&](std::size_t i, DecodedBeside& beside, std::string text) {
+        print(text);
+        Outcome& outcome = beside.decoded.outcome;
+        const bool reported = flush_console();
+        if (!reported) outcome.status = unreported(outcome);
+        const std::string& name = files[i].name;
+        if (reported && outcome.complete) {
+            // Replaces the input only as it was read, and as long as it is so still.
+            if (beside.result->take_place(beside.decoded.status, &beside.decoded.input)) {
+                beside.result->let_go();
+                print_format("error: can't replace %s; the result stays in %s\n", name.c_str(),
+                             beside.result->path().c_str());
+                outcome.status = cannot_replace;
+            } else {
+                replaced.push_back(name);
+            }
+        }
+        if (first_failure == decompressed) first_failure = outcome.status;
+        return reported;
+    };
+    FilesInOrder<DecodedBeside> run(
+        files.size(), [&](std::size_t i) { return files[i].error ? 0 : files[i].status.size; },
+        [&](std::size_t i) { return decode_beside(command, files, i); }, finish);
+    run.run(usable_processors());
+    sync_folders_of(replaced);
+    return first_failure;
 }
 
 }  // namespace
@@ -172,21 +285,8 @@ void print_banner(const Decompressor& command) {
 
 int run_decompress(const Decompressor& command, const Arguments& arguments) {
     print_banner(command);
-    int first_failure = decompressed;
     const std::vector<NamedFile> files = tell_apart(arguments.names);
-    for (const NamedFile& file : files) {
-        int status;
-        if (file.earlier) {
-            // Decompressing the result a second time would turn it into garbage.
-            print_format("error: %s is the same file as %s\n", file.name.c_str(), files[*file.earlier].name.c_str());
-            status = cannot_open_input;
-        } else {
-            status = decompress_file(command, file.name,
-                                     file.error ? std::nullopt : std::optional(file.status.identity));
-        }
-        if (first_failure == decompressed) first_failure = status;
-    }
-    return first_failure;
+    return files.size() == 1 ? decompress_through_temp_file(command, files.front()) : decompress_beside(command, files);
 }
 
 }  // namespace
