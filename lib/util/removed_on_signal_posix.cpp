@@ -25,10 +25,19 @@ struct Slot {
 static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the slots' states");
 std::array<Slot, most_files_removed_on_signal> slots;
 
+// The threads within a SignalsHeld now, each counted once. The handler waits until there are none, so that a file
+// that another thread is creating meanwhile is recorded before it looks; it never runs on one of them, as they
+// hold the signals.
+std::atomic<int> threads_holding = 0;
+thread_local int holds = 0;  // the SignalsHeld of this thread that live now, less those a SignalsLetThrough opened
+static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the count");
+
 constexpr std::array<int, 3> ending_signals = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void remove_and_end(int signal_number) {
     // Only async-signal-safe calls here: lstat, unlink, sigaction, raise.
+    while (threads_holding.load() > 0) {
+    }
     for (Slot& slot : slots) {
         struct stat info {};
         if (slot.state.load() == slot_used && ::lstat(slot.path, &info) == 0 && info.st_dev == slot.device &&
@@ -73,17 +82,26 @@ SignalsHeld::SignalsHeld() {
     const sigset_t held = ending_set();
     // It fails only for an invalid argument.
     (void)::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+    if (holds++ == 0) ++threads_holding;
 }
 
-// A signal that came meanwhile is delivered here, before this returns.
-SignalsHeld::~SignalsHeld() { (void)::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+// A signal that came meanwhile is delivered here, before this returns, once this thread is no longer counted.
+SignalsHeld::~SignalsHeld() {
+    if (--holds == 0) --threads_holding;
+    (void)::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
 
+// The wait may take a signal on this thread: it is not counted meanwhile.
 SignalsLetThrough::SignalsLetThrough() {
+    if (holds > 0) --threads_holding;
     const sigset_t let_through = ending_set();
     (void)::pthread_sigmask(SIG_UNBLOCK, &let_through, &previous_);
 }
 
-SignalsLetThrough::~SignalsLetThrough() { (void)::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+SignalsLetThrough::~SignalsLetThrough() {
+    (void)::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    if (holds > 0) ++threads_holding;
+}
 
 RemovedOnSignal::RemovedOnSignal(const std::string& path, const FileIdentity& identity) : slot_(-1) {
     // Where no SignalsHeld was made first, the handlers are put in place at least now.
