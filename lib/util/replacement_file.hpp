@@ -21,9 +21,12 @@
 //   after their listing, JoinedResult (join/joined_result.hpp) on top of it.
 // - A new file under its name (kvjoin --new, mljoin --new, a new output of undelta or endelta): write_result or
 //   ResultFile given no status of a target, so that the name is taken only while no file has it.
-// - A result that is checked on the disk before it replaces its input (mlenc, drenc): ReplacementFile, below.
-// - "@@TMP@@.DAT", the decompressors' own temporary file in the current directory: taken with File::open_locked,
-//   and moved over the input with move_over_same, below.
+// - A result that is checked on the disk before it replaces its input (mlenc, drenc): ReplacementFile, below;
+//   for many files at once, made durable on the threads that made them and put in place in the run's order
+//   (make_durable, take_place, sync_folders_of).
+// - "@@TMP@@.DAT", the decompressors' own temporary file in the current directory for a run of one name: taken
+//   with File::open_locked, and moved over the input with move_over_same, below. A run of many names decodes
+//   each file into a ReplacementFile beside it instead, as the encoders do.
 // - Straight into a name, without a copy beside it: write_file (util/write_file.hpp), only beneath
 //   write_output_or_throw, for a pipe or a device, which holds nothing that could be lost, and for the fresh
 //   files of the sample maker.
