@@ -148,7 +148,9 @@ EncodedFile encode_file(const Encoder& command, const NamedFile& file, bool agai
     const StreamHeader header = make_header(command.form, static_cast<std::uint32_t>(data.size));
     std::uint64_t stream_size = 0;
     try {
-        // The one place where each file's share of the processors would go to the encoder that can use it.
+        // The one place where the encoder is to be given its share of the processors once it can use more than
+        // one for a file: the run's processors over the files worked on at once, at least one, so that the total
+        // stays within the affinity.
         std::variant<ReplacementFile, Refusal> written =
             write_compressed(command, name, data.span(), header, stream_size);
         if (const auto* refusal = std::get_if<Refusal>(&written)) return refused(*refusal);

@@ -116,6 +116,13 @@ std::vector<ProgramCase> cases_of(const Program& program) {
          .status = 1,
          .after = {{"a", text}, {"b", shortest_file(program.form, "b")}},
          .options = {.file_size_limit = 20}},
+        // Once the report fails, no later file is replaced either, and nothing is left beside them.
+        {.name = "UnwrittenReportKeepsEveryFile",
+         .args = {"a", "b", "c"},
+         .before = {{"a", text}, {"b", "b"}, {"c", text}},
+         .status = 1,
+         .after = {{"a", text}, {"b", "b"}, {"c", text}},
+         .options = {.file_size_limit = std::nullopt, .stdout_fault = StdoutFault::full_device}},
         {.name = "UnwrittenReportKeepsTheFile",
          .args = {"a"},
          .before = {{"a", text}},
