@@ -49,7 +49,7 @@ public:
                 do_work(i);
                 lock.lock();
             }
-            changed_.wait(lock, [&] { return files_[i].done.has_value(); });
+            done_.wait(lock, [&] { return files_[i].done.has_value(); });
             Done done = std::move(*files_[i].done);
             std::string text = std::move(files_[i].text);
             files_[i].done.reset();
@@ -59,7 +59,8 @@ public:
             next_to_finish_ = i + 1;
             held_bytes_ -= size_(i);
             if (!go_on) stopping_ = true;
-            changed_.notify_all();
+            // Only workers that wait for room are woken, and only when there may be some.
+            if (waiting_for_room_ > 0) room_.notify_all();
             if (!go_on) break;
         }
         for (std::thread& thread : threads) thread.join();
@@ -88,7 +89,9 @@ private:
     void work_ahead() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            changed_.wait(lock, [&] { return stopping_ || next_to_start_ == files_.size() || may_start(); });
+            ++waiting_for_room_;
+            room_.wait(lock, [&] { return stopping_ || next_to_start_ == files_.size() || may_start(); });
+            --waiting_for_room_;
             if (stopping_ || next_to_start_ == files_.size()) return;
             const std::size_t i = next_to_start_++;
             held_bytes_ += size_(i);
@@ -110,14 +113,17 @@ private:
         const std::lock_guard lock(mutex_);
         files_[i].done.emplace(std::move(done));
         files_[i].text = report.take();
-        changed_.notify_all();
+        // The calling thread waits only for the next file to finish.
+        if (i == next_to_finish_) done_.notify_one();
     }
 
     Size size_;
     Work work_;
     Finish finish_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable done_;  // the next file to finish is done
+    std::condition_variable room_;  // a file finished, or the run stops
+    std::size_t waiting_for_room_ = 0;
     std::vector<Slot> files_;
     std::size_t next_to_start_ = 0;
     std::size_t next_to_finish_ = 0;
