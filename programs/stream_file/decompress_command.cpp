@@ -79,6 +79,13 @@ struct DecodedBeside {
     std::optional<ReplacementFile> result;
 };
 
+// A result that cannot take its input's place stays beside it, under the name the line gives.
+int keep_beside(const std::string& name, ReplacementFile& result) {
+    result.let_go();
+    print_format("error: can't replace %s; the result stays in %s\n", name.c_str(), result.path().c_str());
+    return cannot_replace;
+}
+
 DecodedBeside decode_beside(const Decompressor& command, const std::vector<NamedFile>& files, std::size_t i) {
     const NamedFile& file = files[i];
     DecodedBeside beside;
@@ -98,10 +105,7 @@ DecodedBeside decode_beside(const Decompressor& command, const std::vector<Named
     beside.decoded = decode_file(command, file.name, expected_identity(file), take_temp);
     DecodedFile& decoded = beside.decoded;
     if (decoded.outcome.complete && beside.result->make_durable(decoded.status)) {
-        beside.result->let_go();
-        print_format("error: can't replace %s; the result stays in %s\n", file.name.c_str(),
-                     beside.result->path().c_str());
-        decoded.outcome = {false, cannot_replace};
+        decoded.outcome = {false, keep_beside(file.name, *beside.result)};
     }
     return beside;
 }
@@ -121,10 +125,7 @@ int decompress_beside(const Decompressor& command, const std::vector<NamedFile>&
         if (reported && outcome.complete) {
             // Replaces the input only as it was read, and as long as it is so still.
             if (beside.result->take_place(beside.decoded.status, &beside.decoded.input)) {
-                beside.result->let_go();
-                print_format("error: can't replace %s; the result stays in %s\n", name.c_str(),
-                             beside.result->path().c_str());
-                outcome.status = cannot_replace;
+                outcome.status = keep_beside(name, *beside.result);
             } else {
                 replaced.push_back(name);
             }
