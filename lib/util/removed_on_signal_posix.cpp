@@ -7,6 +7,7 @@
 #include <cstring>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace kit {
@@ -35,8 +36,13 @@ static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the coun
 constexpr std::array<int, 3> ending_signals = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void remove_and_end(int signal_number) {
-    // Only async-signal-safe calls here: lstat, unlink, sigaction, raise.
-    while (threads_holding.load() > 0) {
+    // Only async-signal-safe calls here: clock_gettime, lstat, unlink, sigaction, raise. The wait is bounded: a
+    // thread that the interrupted one keeps waiting (on a lock of the C library) must not keep the run from ending.
+    timespec start{}, now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    constexpr time_t longest_wait = 2;  // seconds
+    while (threads_holding.load() > 0 && ::clock_gettime(CLOCK_MONOTONIC, &now) == 0 &&
+           now.tv_sec - start.tv_sec < longest_wait) {
     }
     for (Slot& slot : slots) {
         struct stat info {};
