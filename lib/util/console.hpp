@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace kit {
@@ -7,6 +8,23 @@ namespace kit {
 // Every report of the kit goes to standard output through these.
 void print(std::string_view text);
 [[gnu::format(printf, 1, 2)]] void print_format(const char* format, ...);
+
+// While it lives, what its thread prints is kept in it instead of going to standard output, so that a run that
+// works on several files at once can print each file's lines together, in the order of its arguments.
+class HeldReport {
+public:
+    HeldReport();
+    ~HeldReport();
+    HeldReport(const HeldReport&) = delete;
+    HeldReport& operator=(const HeldReport&) = delete;
+
+    // What was printed meanwhile, handed over.
+    [[nodiscard]] std::string take() { return std::move(text_); }
+
+private:
+    std::string text_;
+    std::string* outer_;  // the text of a HeldReport this one is within
+};
 
 // Sends what was printed so far on its way. False when any of the report could not be written: a program that
 // is about to replace a file then leaves it as it was, so that a failed status means nothing changed.

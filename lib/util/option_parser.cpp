@@ -14,7 +14,9 @@ bool is_option(const GivenOption& option, std::string_view name) { return option
 bool fits_rule(const OptionRule& rule, std::size_t at, const std::string& value, const Arguments& arguments) {
     if (rule.first && at != 1) return false;
     if (rule.once && arguments.given(rule.name)) return false;
-    return rule.value != OptionValue::count || parse_positive(value);
+    if (rule.value != OptionValue::count) return true;
+    const std::optional<std::uint32_t> count = parse_positive(value);
+    return count && *count <= rule.most;
 }
 
 }  // namespace

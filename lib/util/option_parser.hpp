@@ -21,6 +21,7 @@ struct OptionRule {
     OptionValue value = OptionValue::none;
     bool once = false;  // given twice, either value could be the one meant: a usage error
     bool first = false;  // only as the first argument, never among the names
+    std::uint32_t most = std::numeric_limits<std::uint32_t>::max();  // the largest count it takes
 };
 
 // One option as it was given.

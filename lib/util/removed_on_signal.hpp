@@ -2,6 +2,7 @@
 
 #include "util/file.hpp"
 
+#include <cstddef>
 #include <string>
 
 #ifndef _WIN32
@@ -10,11 +11,16 @@
 
 namespace kit {
 
+// The most files a run records at once: a file at a time and a copy beside its input, or the results of a run
+// that works on several files at once (stream_file/files_in_order.hpp), which holds no more than 64 between
+// written and renamed. A file beyond them is not removed by a signal.
+inline constexpr std::size_t most_files_removed_on_signal = 72;
+
 // A file of this run that is not yet in its place: SIGINT, SIGTERM or SIGHUP
 // (on Windows Ctrl+C, Ctrl+Break and the closing of the console) removes it
 // before the run ends, provided the name still names the file recorded, so
 // that another run's file of that name is never touched. It stays recorded
-// until release() or the end of this object. Made while a SignalsHeld lives,
+// until release() or the end of this object; any thread may make and release one. Made while a SignalsHeld lives,
 // from the creation of the file on, so that no signal falls in between.
 class RemovedOnSignal {
 public:

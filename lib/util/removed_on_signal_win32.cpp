@@ -22,8 +22,7 @@ struct Slot {
     FileIdentity identity;
 };
 
-// A run holds at most its temporary file and a copy beside its input at once.
-std::array<Slot, 4> slots;
+std::array<Slot, most_files_removed_on_signal> slots;
 std::mutex slots_mutex;
 
 // Held shared across each creation of a file and its record, and taken for good by the handler: the file of a

@@ -3,6 +3,7 @@
 #include "util/path_parts.hpp"
 
 #include <random>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -57,34 +58,66 @@ ReplacementFile ReplacementFile::create_beside(const std::string& target, std::e
 }
 
 ReplacementFile::ReplacementFile(std::string target, std::string path, File file)
-    : target_(std::move(target)), path_(std::move(path)), file_(std::move(file)) {
+    : target_(std::move(target)), path_(std::move(path)), file_(std::move(file)), pending_(file_.is_open()) {
     FileStatus status;
     if (file_.is_open() && !file_.status(status)) guard_ = std::make_unique<RemovedOnSignal>(path_, status.identity);
 }
 
+ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
+    : target_(std::move(other.target_)),
+      path_(std::move(other.path_)),
+      file_(std::move(other.file_)),
+      pending_(std::exchange(other.pending_, false)),
+      guard_(std::move(other.guard_)) {}
+
 ReplacementFile::~ReplacementFile() {
     // Only a file this object created and did not hand over is removed; the target is intact either way.
-    if (!file_.is_open()) return;
+    if (!pending_) return;
     file_ = File();
     (void)remove_file(path_);
 }
 
 std::error_code ReplacementFile::commit(const FileStatus& target, File* held) {
-    std::error_code error = file_.take_permissions(target);
-    if (!error) error = file_.sync();
-    // Closed before the rename, so that a failure it reports still leaves the target as it was.
-    if (std::error_code closed = file_.close(); !error) error = closed;
-    if (!error) error = still_as_read(target_, target, held);
-    if (!error) error = rename_over(path_, target_);
+    std::error_code error = make_durable(target);
+    if (!error) error = take_place(target, held);
     if (error) {
         (void)remove_file(path_);
+        pending_ = false;
         return error;
     }
-    if (guard_) guard_->release();
     // The result has taken the target's place whatever the folder's sync says, and a failure reported now would
     // claim the target was left as it was.
     (void)sync_folder_of(target_);
     return {};
+}
+
+std::error_code ReplacementFile::make_durable(const FileStatus& target) {
+    std::error_code error = file_.take_permissions(target);
+    if (!error) error = file_.sync();
+    // Closed before the rename, so that a failure it reports still leaves the target as it was.
+    if (std::error_code closed = file_.close(); !error) error = closed;
+    return error;
+}
+
+std::error_code ReplacementFile::take_place(const FileStatus& target, File* held) {
+    std::error_code error = still_as_read(target_, target, held);
+    if (!error) error = rename_over(path_, target_);
+    if (error) return error;
+    pending_ = false;
+    if (guard_) guard_->release();
+    return {};
+}
+
+void ReplacementFile::let_go() {
+    pending_ = false;
+    if (guard_) guard_->release();
+}
+
+void sync_folders_of(std::span<const std::string> targets) {
+    std::set<std::string> synced;
+    for (const std::string& target : targets) {
+        if (synced.insert(folder_of(target)).second) (void)sync_folder_of(target);
+    }
 }
 
 std::error_code move_over_same(File& file, const std::string& from, const std::string& to, const FileStatus& expected,

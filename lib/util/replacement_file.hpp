@@ -21,9 +21,12 @@
 //   after their listing, JoinedResult (join/joined_result.hpp) on top of it.
 // - A new file under its name (kvjoin --new, mljoin --new, a new output of undelta or endelta): write_result or
 //   ResultFile given no status of a target, so that the name is taken only while no file has it.
-// - A result that is checked on the disk before it replaces its input (mlenc, drenc): ReplacementFile, below.
-// - "@@TMP@@.DAT", the decompressors' own temporary file in the current directory: taken with File::open_locked,
-//   and moved over the input with move_over_same, below.
+// - A result that is checked on the disk before it replaces its input (mlenc, drenc): ReplacementFile, below;
+//   for many files at once, made durable on the threads that made them and put in place in the run's order
+//   (make_durable, take_place, sync_folders_of).
+// - "@@TMP@@.DAT", the decompressors' own temporary file in the current directory for a run of one name: taken
+//   with File::open_locked, and moved over the input with move_over_same, below. A run of many names decodes
+//   each file into a ReplacementFile beside it instead, as the encoders do.
 // - Straight into a name, without a copy beside it: write_file (util/write_file.hpp), only beneath
 //   write_output_or_throw, for a pipe or a device, which holds nothing that could be lost, and for the fresh
 //   files of the sample maker.
@@ -43,7 +46,7 @@ public:
     static ReplacementFile create_beside(const std::string& target, std::error_code& error,
                                          NewFileAccess access = NewFileAccess::runner_only);
 
-    ReplacementFile(ReplacementFile&&) noexcept = default;
+    ReplacementFile(ReplacementFile&& other) noexcept;
     ReplacementFile& operator=(ReplacementFile&&) = delete;
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
@@ -63,14 +66,29 @@ public:
     // let go of just before the rename where it would stop it.
     [[nodiscard]] std::error_code commit(const FileStatus& target, File* held = nullptr);
 
+    // The steps of commit apart, for a run that puts many results in place: each made durable on a thread of its
+    // own, so that their syncs overlap, then each put in place in the run's order, and each folder synced once
+    // after the last (sync_folder_of). make_durable closes the file; take_place leaves the folder unsynced. After a
+    // failure of either, the new file goes with this object unless it is kept.
+    [[nodiscard]] std::error_code make_durable(const FileStatus& target);
+    [[nodiscard]] std::error_code take_place(const FileStatus& target, File* held = nullptr);
+    // Leaves the new file where it is, no longer this object's to remove: a result that took its name another way,
+    // or one that could not take the target's place and stays under its own.
+    void let_go();
+
 private:
     ReplacementFile(std::string target, std::string path, File file);
 
     std::string target_;
     std::string path_;
-    File file_;  // open until committed
+    File file_;  // open until made durable
+    bool pending_;  // created, and neither in place, kept nor removed
     std::unique_ptr<RemovedOnSignal> guard_;
 };
+
+// Makes the renames of results put in place by ReplacementFile::take_place last through a power cut: the folder
+// of each of `targets` synced once. As after commit, a failure leaves every result in its place and is not told.
+void sync_folders_of(std::span<const std::string> targets);
 
 // Moves `file`, open for reading and writing by the name `from`, over `to` for good: gives it the permissions of
 // `expected`, syncs it, renames it provided `to` is still the file `expected` describes, as commit checks it, and

@@ -29,6 +29,7 @@ std::error_code ResultFile::commit(File* held) {
         (void)remove_file(file_.path());
         return error;
     }
+    file_.let_go();
     // The result has its name whatever the folder's sync says, and a failure reported now would claim there was
     // none.
     (void)sync_folder_of(target_);

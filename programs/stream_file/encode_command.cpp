@@ -1,5 +1,6 @@
 #include "stream_file/encode_command.hpp"
 
+#include "stream_file/files_in_order.hpp"
 #include "stream_form/file_stream.hpp"
 #include "stream_form/stream_encoding.hpp"
 #include "stream_form/stream_test.hpp"
@@ -8,6 +9,7 @@
 #include "util/file_line.hpp"
 #include "util/named_files.hpp"
 #include "util/os_error.hpp"
+#include "util/processors.hpp"
 #include "util/read_file.hpp"
 #include "util/refusal.hpp"
 #include "util/replacement_file.hpp"
@@ -105,87 +107,107 @@ std::optional<Refusal> check_result(const StreamForm& form, const std::string& n
     return std::nullopt;
 }
 
-// Whether a file that is already a clean stream of the form is compressed once more.
-constexpr OptionRule option_rules[] = {{.name = "--again"}};
+// Whether a file that is already a clean stream of the form is compressed once more, and how many files are
+// worked on at once.
+constexpr std::uint32_t most_jobs = 256;
+constexpr OptionRule option_rules[] = {
+    {.name = "--again"},
+    {.name = "--jobs", .value = OptionValue::count, .once = true, .most = most_jobs},
+};
 
-// Compresses one file in place; false when it is left as it was.
-bool encode_file(const Encoder& command, const NamedFile& file, bool again) {
+// One file compressed and checked beside itself, up to taking its place; nothing when it is left as it was.
+struct EncodedFile {
+    bool failed = false;
+    std::optional<ReplacementFile> result;  // durable, with the file's permissions
+    File held;  // the file, held and locked against other runs of the kit until it is replaced
+    FileStatus status;  // of the file as it was read
+};
+
+// Compresses one file beside itself, on any thread, and makes the result durable.
+EncodedFile encode_file(const Encoder& command, const NamedFile& file, bool again) {
     const std::string& name = file.name;
-    if (file.error) {
-        report(os_refusal(name, "cannot read", file.error));
-        return false;
-    }
+    EncodedFile encoded;
+    const auto refused = [&](const Refusal& refusal) {
+        report(refusal);
+        encoded.failed = true;
+        return std::move(encoded);
+    };
+    if (file.error) return refused(os_refusal(name, "cannot read", file.error));
     // A pipe or a device would be replaced by a plain file holding whatever could be read of it.
-    const FileStatus& status = file.status;
-    if (!status.regular) {
-        report({name, "cannot read: not a plain file"});
-        return false;
-    }
-    // Held, and locked against other runs of the kit, until it is replaced.
-    File held;
+    if (!file.status.regular) return refused({name, "cannot read: not a plain file"});
     FileData data;
-    if (std::error_code error = read_file(name, stream_max_size, data, &held)) {
-        if (error == std::errc::file_too_large) {
-            report({name, "cannot compress: 4 GiB or more"});
-        } else if (error == std::errc::not_enough_memory) {
-            report({name, "cannot compress: out of memory"});
-        } else {
-            report(os_refusal(name, "cannot read", error));
-        }
-        return false;
+    if (std::error_code error = read_file(name, stream_max_size, data, &encoded.held)) {
+        if (error == std::errc::file_too_large) return refused({name, "cannot compress: 4 GiB or more"});
+        if (error == std::errc::not_enough_memory) return refused({name, "cannot compress: out of memory"});
+        return refused(os_refusal(name, "cannot read", error));
     }
+    encoded.status = data.status;
     // Another file renamed into its name since the names were told apart could be one this run has made.
-    if (data.status.identity != status.identity) {
-        report(os_refusal(name, "cannot replace", changed_meanwhile()));
-        return false;
+    if (data.status.identity != file.status.identity) {
+        return refused(os_refusal(name, "cannot replace", changed_meanwhile()));
     }
     // A folder where one member of many was decompressed would otherwise have the others compressed twice.
     if (!again && clean_stream(data.span(), command.form)) {
-        report({name, "already compressed; --again compresses it once more"});
-        return false;
+        return refused({name, "already compressed; --again compresses it once more"});
     }
     const StreamHeader header = make_header(command.form, static_cast<std::uint32_t>(data.size));
     std::uint64_t stream_size = 0;
     try {
+        // The one place where the encoder is to be given its share of the processors once it can use more than
+        // one for a file: the run's processors over the files worked on at once, at least one, so that the total
+        // stays within the affinity.
         std::variant<ReplacementFile, Refusal> written =
             write_compressed(command, name, data.span(), header, stream_size);
-        if (const auto* refusal = std::get_if<Refusal>(&written)) {
-            report(*refusal);
-            return false;
-        }
+        if (const auto* refusal = std::get_if<Refusal>(&written)) return refused(*refusal);
         ReplacementFile& result = std::get<ReplacementFile>(written);
         if (auto refusal = check_result(command.form, name, result, data.span(), header, stream_size)) {
-            report(*refusal);
-            return false;
+            return refused(*refusal);
         }
         print_format("%s: %" PRIu64 " -> %" PRIu64 "\n", name.c_str(), std::uint64_t{data.size},
                      header.length + stream_size);
-        // A file replaced without its line would leave a script unaware of it.
-        if (!flush_console()) return false;
-        if (std::error_code error = result.commit(data.status, &held)) {
-            report(os_refusal(name, "cannot replace", error));
-            return false;
+        if (std::error_code error = result.make_durable(data.status)) {
+            return refused(os_refusal(name, "cannot replace", error));
         }
+        encoded.result.emplace(std::move(result));
     } catch (const std::bad_alloc&) {
-        report({name, "cannot compress: out of memory"});
-        return false;
+        return refused({name, "cannot compress: out of memory"});
     }
-    return true;
+    return encoded;
 }
 
+// Each file is compressed beside itself, several at once, and takes its name in the order of the names once its
+// line and those of every file before it are out; the folders are synced once at the end.
 int run_encode(const Encoder& command, const Arguments& arguments) {
-    int result = 0;
+    bool failed = false;
     const bool again = arguments.given("--again");
     const std::vector<NamedFile> files = tell_apart(arguments.names);
-    for (const NamedFile& file : files) {
-        if (file.earlier) {
-            // Compressed twice, it would need two decompressions.
-            print_file_line(file.name, "the same file as " + files[*file.earlier].name + ", done once");
-        } else if (!encode_file(command, file, again)) {
-            result = failed_status;
+    std::vector<std::string> replaced;
+    const auto work = [&](std::size_t i) {
+        const NamedFile& file = files[i];
+        if (!file.earlier) return encode_file(command, file, again);
+        // Compressed twice, it would need two decompressions.
+        print_file_line(file.name, "the same file as " + files[*file.earlier].name + ", done once");
+        return EncodedFile{};
+    };
+    const auto finish = [&](std::size_t i, EncodedFile& encoded, std::string text) {
+        print(text);
+        // A file replaced without its line would leave a script unaware of it.
+        const bool reported = flush_console();
+        failed = failed || encoded.failed || (!reported && encoded.result);
+        if (!reported || !encoded.result) return reported;
+        if (std::error_code error = encoded.result->take_place(encoded.status, &encoded.held)) {
+            report(os_refusal(files[i].name, "cannot replace", error));
+            failed = true;
+        } else {
+            replaced.push_back(files[i].name);
         }
-    }
-    return result;
+        return true;
+    };
+    FilesInOrder<EncodedFile> run(
+        files.size(), [&](std::size_t i) { return files[i].error ? 0 : files[i].status.size; }, work, finish);
+    run.run(arguments.count("--jobs").value_or(usable_processors()));
+    sync_folders_of(replaced);
+    return failed ? failed_status : 0;
 }
 
 }  // namespace

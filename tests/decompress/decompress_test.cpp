@@ -60,6 +60,15 @@ INSTANTIATE_TEST_SUITE_P(
                            "filename: c\n" + sizes(2, original_line(1)) + complete,
                     .status = -2,
                     .after = {{"a", text}, {"b", "abc"}, {"c", "c"}}},
+        // Several names are each decoded beside their file: a @@TMP@@.DAT that could not be taken is not in the way.
+        ProgramCase{.name = "ManyNamesNeedNoTempFileHere",
+                    .args = {"a", "sub/b"},
+                    .before = {{"a", le32(40) + literal_stream(text)},
+                               {"sub/b", le32(1) + literal_stream("c")},
+                               {"@@TMP@@.DAT/", ""}},
+                    .out = mlext_banner + "filename: a\n" + sizes(45, original_line(40)) + complete +
+                           "filename: sub/b\n" + sizes(2, original_line(1)) + complete,
+                    .after = {{"a", text}, {"sub/", ""}, {"sub/b", "c"}, {"@@TMP@@.DAT/", ""}}},
         ProgramCase{.name = "FileNamedTwiceIsDoneOnce",
                     .args = {"a", "./a", "sub/../a"},
                     .before = {{"a", le32(40) + literal_stream(text)}, {"sub/", ""}},

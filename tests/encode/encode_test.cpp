@@ -31,9 +31,9 @@ struct Program {
 };
 
 const Program programs[] = {
-    {"mlenc", size_prefixed_form, "usage: mlenc [--again] FILE...\n",
+    {"mlenc", size_prefixed_form, "usage: mlenc [--again] [--jobs N] FILE...\n",
      "size-prefixed LZSS stream, the shortest there is"},
-    {"drenc", signed_form, "usage: drenc [--again] FILE...\n", "signed LZSS stream, the shortest without \"Lzs1\""},
+    {"drenc", signed_form, "usage: drenc [--again] [--jobs N] FILE...\n", "signed LZSS stream, the shortest without \"Lzs1\""},
 };
 
 std::vector<ProgramCase> cases_of(const Program& program) {
@@ -54,11 +54,12 @@ std::vector<ProgramCase> cases_of(const Program& program) {
         {.name = "HelpTouchesNoFile",
          .args = {"--help"},
          .before = {{"--help", text}},
-         .out = program.usage + "  " + program.name + " FILE...          compress each FILE in place into a " +
+         .out = program.usage + "  " + program.name + " FILE...           compress each FILE in place into a " +
                 program.what + "\n  " + program.name +
-                " --again FILE...  compress each FILE even when it is already such a stream\n  " + program.name +
-                " --help           show this text\n  " + program.name +
-                " --version        show the kit's name and version\n"
+                " --again FILE...   compress each FILE even when it is already such a stream\n  " + program.name +
+                " --jobs N FILE...  compress up to N files at once (1 to 256; by default one for each processor the "
+                "run may use)\n  " + program.name + " --help            show this text\n  " + program.name +
+                " --version         show the kit's name and version\n"
                 "After \"--\" every argument is a file name, even one that begins with \"-\".\n"
                 "More in the manual page " + program.name +
                 "(1) and in the kit's README.md.\n",
@@ -80,6 +81,23 @@ std::vector<ProgramCase> cases_of(const Program& program) {
                 "sub: cannot read: not a plain file\n" + report("b", 1, shortest_file(program.form, "b").size()),
          .status = 1,
          .after = {{"a", packed}, {"b", shortest_file(program.form, "b")}, {"sub/", ""}}},
+        // However many at once, each file's line comes in the order of the names, and each file is done alike.
+        {.name = "JobsKeepTheOrderOfTheNames",
+         .args = {"--jobs", "2", "a", "missing", "b", "c"},
+         .before = {{"a", text}, {"b", "b"}, {"c", packed}},
+         .out = report("a", text.size(), packed.size()) + "missing: cannot read: " + file_not_found_text() + "\n" +
+                report("b", 1, shortest_file(program.form, "b").size()) +
+                "c: already compressed; --again compresses it once more\n",
+         .status = 1,
+         .after = {{"a", packed}, {"b", shortest_file(program.form, "b")}, {"c", packed}}},
+        {.name = "OneJob", .args = {"--jobs", "1", "a"}, .before = {{"a", text}},
+         .out = report("a", text.size(), packed.size()), .after = {{"a", packed}}},
+        {.name = "NoJobs", .args = {"--jobs", "0", "a"}, .before = {{"a", text}}, .out = program.usage, .status = 2,
+         .after = {{"a", text}}},
+        {.name = "MoreJobsThanTaken", .args = {"--jobs", "257", "a"}, .before = {{"a", text}}, .out = program.usage,
+         .status = 2, .after = {{"a", text}}},
+        {.name = "JobsTwice", .args = {"--jobs", "2", "--jobs", "2", "a"}, .before = {{"a", text}},
+         .out = program.usage, .status = 2, .after = {{"a", text}}},
         {.name = "FileNamedTwiceIsDoneOnce",
          .args = {"a", "./a", "sub/../a"},
          .before = {{"a", text}, {"sub/", ""}},
@@ -98,6 +116,13 @@ std::vector<ProgramCase> cases_of(const Program& program) {
          .status = 1,
          .after = {{"a", text}, {"b", shortest_file(program.form, "b")}},
          .options = {.file_size_limit = 20}},
+        // Once the report fails, no later file is replaced either, and nothing is left beside them.
+        {.name = "UnwrittenReportKeepsEveryFile",
+         .args = {"a", "b", "c"},
+         .before = {{"a", text}, {"b", "b"}, {"c", text}},
+         .status = 1,
+         .after = {{"a", text}, {"b", "b"}, {"c", text}},
+         .options = {.file_size_limit = std::nullopt, .stdout_fault = StdoutFault::full_device}},
         {.name = "UnwrittenReportKeepsTheFile",
          .args = {"a"},
          .before = {{"a", text}},

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 
 namespace kit::test {
 namespace {
@@ -241,6 +242,64 @@ std::vector<ReliabilityCase> unpack_and_repack_cases() {
     }
     return cases;
 }
+
+// The same changes in a run of many names, where each file is decoded or compressed beside itself: the file
+// changed is refused as alone, and the file after it, which writes no result, is done as ever. A decompressor's
+// result stays in its file beside the input, which the error line names.
+std::vector<ReliabilityCase> many_names_cases() {
+    std::vector<ReliabilityCase> cases;
+    const auto add = [&](const std::string& program, const std::string& input, const std::string& second,
+                         const std::string& out_of_x, const std::string& out_of_y, int status, bool keeps_result) {
+        for (const auto& [name, action, left] : {std::tuple{"grown_between_the_read_and_the_sync", "append", input + more},
+                                                 {"rewritten_between_the_read_and_the_sync", "rewrite", rewritten(input)},
+                                                 {"renamed_in_between_the_read_and_the_sync", "swap", other}}) {
+            const std::vector<std::string> settings = change("fsync", ".kit-", action, "x");
+            FileTree after = after_change({{"x", input}, {"y", second}, {"other", other}}, settings, "x", left);
+            if (keeps_result) after[".kit-XXXXXX"] = content;
+            cases.push_back({program,
+                             {.name = std::string("many_names_") + name,
+                              .args = {"x", "y"},
+                              .before = {{"x", input}, {"y", second}, {"other", other}},
+                              .out = out_of_x + out_of_y,
+                              .status = status,
+                              .after = after,
+                              .options = {.environment = settings}}});
+        }
+    };
+    for (const std::string program : {"mlext", "drext"}) {
+        const std::string input = program == "mlext" ? mlext_input(content) : drext_input(content);
+        const std::size_t compressed = input.size() - (program == "mlext" ? 4 : 8);
+        add(program, input, "abc",
+            decompress_report(program, "x", compressed, 3000) + complete +
+                "error: can't replace x; the result stays in .kit-XXXXXX\n",
+            "filename: y\nerror: y is too short for its header\n", -5, true);
+    }
+    for (const auto& [program, form] : {std::pair{"mlenc", &size_prefixed_form}, {"drenc", &signed_form}}) {
+        add(program, content, shortest_file(*form, "y"), encoder_report(*form, content) + replace_refused,
+            "y: already compressed; --again compresses it once more\n", 1, false);
+    }
+    return cases;
+}
+
+FileTree masked_names(const FileTree& tree) {
+    FileTree masked;
+    for (const auto& [name, bytes] : tree) masked[masked_temporary_names(name)] = bytes;
+    return masked;
+}
+
+class ChangedInputOfMany : public testing::TestWithParam<ReliabilityCase> {};
+TEST_P(ChangedInputOfMany, IsNeverReplacedUnseen) {
+    const ProgramCase& run = GetParam().run;
+    TempDir dir;
+    dir.put(run.before);
+    const RunResult result = run_program(program_path(GetParam().program), run.args, dir.path(), run.options);
+    EXPECT_EQ(masked_temporary_names(result.out), run.out);
+    EXPECT_EQ(result.status, run.status);
+    EXPECT_EQ(masked_names(dir.tree()), run.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(StreamPrograms, ChangedInputOfMany, testing::ValuesIn(many_names_cases()),
+                         reliability_case_name);
 
 class ChangedInput : public testing::TestWithParam<ReliabilityCase> {};
 TEST_P(ChangedInput, IsNeverReplacedUnseen) { check_case(GetParam().program, GetParam().run); }

@@ -69,6 +69,20 @@ void add_decompressor_cases(std::vector<ReliabilityCase>& cases, const RunOption
                           .after = {{"a", input}},
                           .options = full_disk_too}});
     }
+    // Many names: once the report fails no later file is replaced, and nothing is left beside them.
+    for (const std::string program : {"mlext", "drext", "mlenc", "drenc"}) {
+        const std::string input = program == "mlext"   ? mlext_input(content)
+                                  : program == "drext" ? drext_input(content)
+                                                       : content;
+        const FileTree files = {{"a", input}, {"b", input}, {"c", input}};
+        cases.push_back({program,
+                         {.name = "many_names_all_kept",
+                          .args = {"a", "b", "c"},
+                          .before = files,
+                          .status = report_lost,
+                          .after = files,
+                          .options = lost}});
+    }
     const std::string unsigned_file = "lzs1" + drext_input(content).substr(4);
     cases.push_back({"drext",
                      {.name = "unsigned_file_kept",

@@ -65,7 +65,8 @@ std::string usage(const std::string& name, const std::string& command, const std
 }
 
 const std::string temp_file_note =
-    "Each FILE is decoded first into @@TMP@@.DAT in the current directory (not FILE's), which must be writable.";
+    "One FILE is decoded first into @@TMP@@.DAT in the current directory (not FILE's), which must be writable; each "
+    "of several into a file of its own beside it, several at once.";
 
 const std::string cannot_read_a = "a: cannot read: not a plain file\n";
 
@@ -94,16 +95,19 @@ KitProgram decompressor(const std::string& name, const std::string& form, const 
 // mlenc or drenc, which compresses a file in place into the form its usage calls `form`: here `text` into `stream`.
 KitProgram encoder(const std::string& name, const std::string& form, const std::string& stream) {
     return {.name = name,
-            .help = help(name, {"[--again] FILE..."},
+            .help = help(name, {"[--again] [--jobs N] FILE..."},
                          {{"FILE...", "compress each FILE in place into " + form},
-                          {"--again FILE...", "compress each FILE even when it is already such a stream"}}),
+                          {"--again FILE...", "compress each FILE even when it is already such a stream"},
+                          {"--jobs N FILE...",
+                           "compress up to N files at once (1 to 256; by default one for each processor the run may "
+                           "use)"}}),
             .args = {"a"},
             .before = {{"a", text}},
             .out = "a: 24 -> " + std::to_string(stream.size()) + "\n",
             .after = {{"a", stream}},
             .input = "a",
             .temporary = ".kit-",
-            .usage = "usage: " + name + " [--again] FILE...\n",
+            .usage = "usage: " + name + " [--again] [--jobs N] FILE...\n",
             .usage_status = 2,
             .report_lost_status = 1,
             .write_fails = Outcome{"a: cannot write the result: File too large\n", 1, {{"a", text}}},

@@ -82,7 +82,10 @@ int fsync(int fd) {
     log_call(line);
     change_before("fsync", name_of(fd));
     if (act_on(fault("fsync", name_of(fd)), EIO) != 0) return -1;
-    return real<int(int)>("fsync")(fd);
+    chosen_signal("fsync", name_of(fd), When::instead);
+    const int result = real<int(int)>("fsync")(fd);
+    chosen_signal("fsync", name_of(fd), When::after);
+    return result;
 }
 
 int rename(const char* from, const char* to) {

@@ -20,9 +20,17 @@
 //   KIT_SIGNAL_ACTION sigint_after or sighup_after, for open, rename and
 //                     write as sigterm_after is: the call runs, then raises
 //                     SIGINT or SIGHUP
+//
+// For runs that work on several files at once:
+//   KIT_SIGNAL_CALL   also fsync (the sync of a file's content; sigkill and
+//                     sigkill_after only, as it may run on any thread)
+//   KIT_SIGNAL_AFTER  for rename and fsync: how many of the chosen
+//                     calls go through untouched first, counted over every
+//                     thread (unset: every chosen call is signalled)
 #include "tests/reliability/fault_shim/shim.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -42,10 +50,22 @@ void raise_other_ending_signal(std::string_view action) {
     if (action == "sighup_after") std::raise(SIGHUP);
 }
 
+// ---- Several files in one run: the one chosen call of many that KIT_SIGNAL_AFTER picks.
+
+// Whether the chosen call that this thread is in is the one to signal; each is counted once, as it starts.
+bool picked(When when) {
+    const std::string after = std::string(setting("KIT_SIGNAL_AFTER"));
+    if (after.empty()) return true;
+    static std::atomic<long> started = 0;
+    thread_local bool this_one = false;
+    if (when == When::instead) this_one = started++ == std::atol(after.c_str());
+    return this_one;
+}
+
 }  // namespace
 
 void chosen_signal(std::string_view call, std::string_view name, When when) {
-    if (!chosen_for_signal(call, name)) return;
+    if (!chosen_for_signal(call, name) || !picked(when)) return;
     const std::string_view action = setting("KIT_SIGNAL_ACTION");
     if (when == When::instead && action == "sigkill") std::raise(SIGKILL);
     if (when == When::after && action == "sigkill_after") std::raise(SIGKILL);

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "util/console.hpp"
+#include "util/removed_on_signal.hpp"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace kit {
+
+// The most files a run holds between the start of their work and their place taken, and the most bytes of them
+// beyond the first (a larger file goes alone), so that open descriptors, memory and disk space stay bounded.
+inline constexpr std::size_t most_files_held = 64;
+inline constexpr std::uint64_t most_bytes_held = std::uint64_t{256} << 20;
+static_assert(most_files_held < most_files_removed_on_signal, "each file held is removed by a signal");
+
+// Works on `count` files, on up to `workers` threads at once ahead of the run's order, and finishes each in that
+// order on the calling thread. `work(i)` runs on any thread, with what it prints held (HeldReport); `finish(i,
+// done, text)` then gets what it made and printed, prints it and puts the result in place. When finish returns
+// false no later file is finished: what their work made goes with their `Done`. `size(i)` is what file i weighs
+// against most_bytes_held. With one worker, or one file, everything runs on the calling thread.
+template <typename Done>
+class FilesInOrder {
+public:
+    using Work = std::function<Done(std::size_t)>;
+    using Finish = std::function<bool(std::size_t, Done&, std::string)>;
+    using Size = std::function<std::uint64_t(std::size_t)>;
+
+    FilesInOrder(std::size_t count, Size size, Work work, Finish finish)
+        : size_(std::move(size)), work_(std::move(work)), finish_(std::move(finish)), files_(count) {}
+
+    void run(unsigned workers) {
+        std::vector<std::thread> threads;
+        if (workers > 1 && files_.size() > 1) start(threads, std::min<std::size_t>(workers, files_.size()));
+        for (std::size_t i = 0; i < files_.size(); ++i) {
+            std::unique_lock lock(mutex_);
+            if (threads.empty()) {
+                held_bytes_ += size_(next_to_start_++);
+                lock.unlock();
+                do_work(i);
+                lock.lock();
+            }
+            done_.wait(lock, [&] { return files_[i].done.has_value(); });
+            Done done = std::move(*files_[i].done);
+            std::string text = std::move(files_[i].text);
+            files_[i].done.reset();
+            lock.unlock();
+            const bool go_on = finish_(i, done, std::move(text));
+            lock.lock();
+            next_to_finish_ = i + 1;
+            held_bytes_ -= size_(i);
+            if (!go_on) stopping_ = true;
+            // Only workers that wait for room are woken, and only when there may be some.
+            if (waiting_for_room_ > 0) room_.notify_all();
+            if (!go_on) break;
+        }
+        for (std::thread& thread : threads) thread.join();
+        // The results of the files not finished go now, before the run reports its end.
+        files_.clear();
+    }
+
+private:
+    struct Slot {
+        std::optional<Done> done;  // once its work is done, until it is finished
+        std::string text;  // what its work printed
+    };
+
+    void start(std::vector<std::thread>& threads, std::size_t workers) {
+        // The threads start with the signals held, so that the calling thread alone takes them.
+        const SignalsHeld held;
+        for (std::size_t started = 0; started < workers; ++started) {
+            try {
+                threads.emplace_back([this] { work_ahead(); });
+            } catch (const std::system_error&) {
+                break;  // the threads started so far do the work
+            }
+        }
+    }
+
+    void work_ahead() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ++waiting_for_room_;
+            room_.wait(lock, [&] { return stopping_ || next_to_start_ == files_.size() || may_start(); });
+            --waiting_for_room_;
+            if (stopping_ || next_to_start_ == files_.size()) return;
+            const std::size_t i = next_to_start_++;
+            held_bytes_ += size_(i);
+            lock.unlock();
+            do_work(i);
+            lock.lock();
+        }
+    }
+
+    // Whether the next file may start with the files held now.
+    [[nodiscard]] bool may_start() const {
+        const std::size_t held = next_to_start_ - next_to_finish_;
+        return held == 0 || (held < most_files_held && held_bytes_ + size_(next_to_start_) <= most_bytes_held);
+    }
+
+    void do_work(std::size_t i) {
+        HeldReport report;
+        Done done = work_(i);
+        const std::lock_guard lock(mutex_);
+        files_[i].done.emplace(std::move(done));
+        files_[i].text = report.take();
+        // The calling thread waits only for the next file to finish.
+        if (i == next_to_finish_) done_.notify_one();
+    }
+
+    Size size_;
+    Work work_;
+    Finish finish_;
+    std::mutex mutex_;
+    std::condition_variable done_;  // the next file to finish is done
+    std::condition_variable room_;  // a file finished, or the run stops
+    std::size_t waiting_for_room_ = 0;
+    std::vector<Slot> files_;
+    std::size_t next_to_start_ = 0;
+    std::size_t next_to_finish_ = 0;
+    std::uint64_t held_bytes_ = 0;
+    bool stopping_ = false;
+};
+
+}  // namespace kit
