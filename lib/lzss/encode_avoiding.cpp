@@ -11,7 +11,6 @@
 #include <limits>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 namespace kit {
@@ -184,7 +183,7 @@ std::vector<Way> block_ways(Programme programme, const Ring& start, std::span<co
 
 AvoidingResult encode_lzss_avoiding(std::span<const std::uint8_t> input, LzssAddressing addressing,
                                     const std::array<std::uint8_t, 4>& pattern, std::span<const std::uint8_t> lead,
-                                    ByteSink& output) {
+                                    ByteSink& output, unsigned threads) {
     if (literals_force_pattern(input, pattern, lead)) return {};
     const PatternAutomaton automaton(pattern);
     const std::uint8_t start = automaton.run(0, lead);
@@ -192,7 +191,7 @@ AvoidingResult encode_lzss_avoiding(std::span<const std::uint8_t> input, LzssAdd
     if (groups.size() * reaches > (1 << 11)) throw std::logic_error("too many parse states");
     const std::size_t size = input.size();
 
-    const PositionReferences references(input, addressing, pattern, automaton);
+    const PositionReferences references(input, addressing, pattern, automaton, threads);
     Programme programme(input, references, automaton, groups);
     programme.start(start);
     std::vector<Ring> starts;
@@ -215,7 +214,7 @@ AvoidingResult encode_lzss_avoiding(std::span<const std::uint8_t> input, LzssAdd
     // The blocks are done again a few at once, the latest first, each into its own ways, and the way back
     // follows them in turn.
     const std::size_t blocks = starts.size();
-    const std::size_t at_once = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, blocks_at_once);
+    const std::size_t at_once = std::clamp<std::size_t>(threads, 1, blocks_at_once);
     std::size_t walked = size;
     std::size_t state = best;
     for (std::size_t next = blocks; next > 0 && walked > 0;) {

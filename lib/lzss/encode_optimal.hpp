@@ -28,10 +28,12 @@ struct AvoidingResult {
 // Writes a shortest stream of `input`, as encode_lzss_optimal does, among
 // those in which `pattern` occurs nowhere, not even across `lead` (the bytes
 // that go before the stream, which the pattern may not hold either) and the
-// stream's first bytes. Takes far more time and memory than the optimal
-// encoder: a few hundred bytes per input byte. May throw std::bad_alloc.
+// stream's first bytes, its blocks searched on up to `threads` threads. Takes
+// far more time and memory than the optimal encoder: some 15 bytes per input
+// byte and some 55 MiB. May throw std::bad_alloc.
 [[nodiscard]] AvoidingResult encode_lzss_avoiding(std::span<const std::uint8_t> input, LzssAddressing addressing,
                                                   const std::array<std::uint8_t, 4>& pattern,
-                                                  std::span<const std::uint8_t> lead, ByteSink& output);
+                                                  std::span<const std::uint8_t> lead, ByteSink& output,
+                                                  unsigned threads = 1);
 
 }  // namespace kit

@@ -2,7 +2,6 @@
 
 #include <future>
 #include <system_error>
-#include <thread>
 
 namespace kit {
 namespace {
@@ -34,10 +33,11 @@ std::vector<PositionReferences::Special> find_block(std::span<const std::uint8_t
 }  // namespace
 
 PositionReferences::PositionReferences(std::span<const std::uint8_t> input, LzssAddressing addressing,
-                                       const std::array<std::uint8_t, 4>& pattern, const PatternAutomaton& automaton)
+                                       const std::array<std::uint8_t, 4>& pattern, const PatternAutomaton& automaton,
+                                       unsigned threads)
     : longest_(input.size()) {
-    // As many blocks at once as there are processors, the earliest first, each wave gathered in order.
-    const std::size_t at_once = std::max(1u, std::thread::hardware_concurrency());
+    // As many blocks at once as there are threads, the earliest first, each wave gathered in order.
+    const std::size_t at_once = std::max(1u, threads);
     for (std::size_t wave = 0; wave < input.size(); wave += at_once * block) {
         std::vector<std::future<std::vector<Special>>> blocks;
         for (std::size_t first = wave; first < std::min(input.size(), wave + at_once * block); first += block) {

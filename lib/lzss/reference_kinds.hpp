@@ -137,7 +137,8 @@ private:
 class PositionReferences {
 public:
     PositionReferences(std::span<const std::uint8_t> input, LzssAddressing addressing,
-                       const std::array<std::uint8_t, 4>& pattern, const PatternAutomaton& automaton);
+                       const std::array<std::uint8_t, 4>& pattern, const PatternAutomaton& automaton,
+                       unsigned threads);
 
     [[nodiscard]] std::size_t longest(std::size_t position) const { return longest_[position] & (special_bit - 1u); }
     // Whether every reference from `position` leaves a reach of 0 whatever the reach before.

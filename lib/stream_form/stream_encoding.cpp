@@ -57,7 +57,7 @@ FormEncoding encode_in_form(std::span<const std::uint8_t> input, const StreamFor
             error = encode_lzss_optimal(input, form.addressing, sink, threads);
         } else {
             const AvoidingResult avoided =
-                encode_lzss_avoiding(input, form.addressing, *form.signature, after_start, sink);
+                encode_lzss_avoiding(input, form.addressing, *form.signature, after_start, sink, threads);
             if (!avoided.found) return {FormEncodingEnd::signature_everywhere, {}, 0};
             error = avoided.error;
         }

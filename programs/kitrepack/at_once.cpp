@@ -1,6 +1,7 @@
 #include "kitrepack/at_once.hpp"
 
 #include "util/file_blocks.hpp"
+#include "util/processors.hpp"
 #include "util/removed_on_signal.hpp"
 
 #include <algorithm>
@@ -22,8 +23,7 @@ void for_each_at_once(std::size_t count, const IndexJob& job) {
     const auto work = [&](std::span<std::uint8_t> buffer) {
         for (std::size_t index = next++; index < count; index = next++) job(index, buffer);
     };
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const auto threads = static_cast<unsigned>(std::min<std::size_t>({count, cores, max_threads}));
+    const auto threads = static_cast<unsigned>(std::min<std::size_t>({count, usable_processors(), max_threads}));
     BlockBuffer own;
     std::vector<BlockBuffer> buffers;
     std::vector<std::jthread> started;

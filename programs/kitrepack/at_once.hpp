@@ -11,8 +11,8 @@ namespace kit {
 using IndexJob = std::function<void(std::size_t index, std::span<std::uint8_t> buffer)>;
 
 // Calls job(index, buffer) once for every index of [0, count), lower indices first, on the calling thread and as
-// many more as the run may use (one a core, at most 8 in all), and returns when all are done. A thread that cannot
-// be started leaves its share to the others, so that this never fails. The job must not throw.
+// many more as there are processors the run may use, at most 8 in all, and returns when all are done. A thread
+// that cannot be started leaves its share to the others, so that this never fails. The job must not throw.
 void for_each_at_once(std::size_t count, const IndexJob& job);
 
 }  // namespace kit

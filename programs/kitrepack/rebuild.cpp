@@ -8,6 +8,7 @@
 #include "stream_form/stream_encoding.hpp"
 #include "stream_form/stream_test.hpp"
 #include "util/os_error.hpp"
+#include "util/processors.hpp"
 
 #include <optional>
 
@@ -33,7 +34,7 @@ StoredPart stored_again(const ManifestPart& part, const PartFile& file) {
     const FormEncoding encoding = encode_in_form(bytes, form, header, [&](std::error_code&) -> ByteSink* {
         sink.emplace();
         return &*sink;
-    });
+    }, usable_processors());
     if (encoding.end == FormEncodingEnd::signature_everywhere) {
         throw Refusal{file.path, "cannot compress: every stream of it would hold the signature"};
     }

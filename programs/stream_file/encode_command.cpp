@@ -19,7 +19,6 @@
 #include <new>
 #include <optional>
 #include <string_view>
-#include <thread>
 #include <variant>
 #include <vector>
 
@@ -53,15 +52,12 @@ private:
     bool differs_ = false;
 };
 
-// The threads that find the matches of one file's shortest stream: the host's processors, until the run over many
-// files shares out those the process may run on.
-unsigned encoding_threads() { return std::max(1u, std::thread::hardware_concurrency()); }
-
 // Writes the header and one stream into a new file beside `name`: the shortest stream, or for a form with a
 // signature, where that holds the signature after the file's start, the shortest that does not.
 std::variant<ReplacementFile, Refusal> write_compressed(const Encoder& command, const std::string& name,
                                                         std::span<const std::uint8_t> input,
-                                                        const StreamHeader& header, std::uint64_t& stream_size) {
+                                                        const StreamHeader& header, unsigned threads,
+                                                        std::uint64_t& stream_size) {
     std::optional<ReplacementFile> result;
     std::optional<FileSink> file;
     const auto attempt = [&](std::error_code& error) -> ByteSink* {
@@ -73,7 +69,7 @@ std::variant<ReplacementFile, Refusal> write_compressed(const Encoder& command, 
         if (error) return nullptr;
         return &file.emplace(result->file());
     };
-    const FormEncoding encoding = encode_in_form(input, command.form, header, attempt, encoding_threads());
+    const FormEncoding encoding = encode_in_form(input, command.form, header, attempt, threads);
     switch (encoding.end) {
     case FormEncodingEnd::written:
         stream_size = encoding.stream_size;
@@ -123,8 +119,9 @@ struct EncodedFile {
     FileStatus status;  // of the file as it was read
 };
 
-// Compresses one file beside itself, on any thread, and makes the result durable.
-EncodedFile encode_file(const Encoder& command, const NamedFile& file, bool again) {
+// Compresses one file beside itself, on any thread, its matches found on `threads` more, and makes the result
+// durable.
+EncodedFile encode_file(const Encoder& command, const NamedFile& file, bool again, unsigned threads) {
     const std::string& name = file.name;
     EncodedFile encoded;
     const auto refused = [&](const Refusal& refusal) {
@@ -153,11 +150,8 @@ EncodedFile encode_file(const Encoder& command, const NamedFile& file, bool agai
     const StreamHeader header = make_header(command.form, static_cast<std::uint32_t>(data.size));
     std::uint64_t stream_size = 0;
     try {
-        // The one place where the encoder is to be given its share of the processors once it can use more than
-        // one for a file: the run's processors over the files worked on at once, at least one, so that the total
-        // stays within the affinity.
         std::variant<ReplacementFile, Refusal> written =
-            write_compressed(command, name, data.span(), header, stream_size);
+            write_compressed(command, name, data.span(), header, threads, stream_size);
         if (const auto* refusal = std::get_if<Refusal>(&written)) return refused(*refusal);
         ReplacementFile& result = std::get<ReplacementFile>(written);
         if (auto refusal = check_result(command.form, name, result, data.span(), header, stream_size)) {
@@ -182,9 +176,14 @@ int run_encode(const Encoder& command, const Arguments& arguments) {
     const bool again = arguments.given("--again");
     const std::vector<NamedFile> files = tell_apart(arguments.names);
     std::vector<std::string> replaced;
+    const unsigned processors = usable_processors();
+    const unsigned at_once = arguments.count("--jobs").value_or(processors);
+    // Each file worked on at once gets its share of the processors, so that the run keeps within them.
+    const unsigned threads =
+        std::max(1u, processors / static_cast<unsigned>(std::clamp<std::size_t>(files.size(), 1, at_once)));
     const auto work = [&](std::size_t i) {
         const NamedFile& file = files[i];
-        if (!file.earlier) return encode_file(command, file, again);
+        if (!file.earlier) return encode_file(command, file, again, threads);
         // Compressed twice, it would need two decompressions.
         print_file_line(file.name, "the same file as " + files[*file.earlier].name + ", done once");
         return EncodedFile{};
@@ -205,7 +204,7 @@ int run_encode(const Encoder& command, const Arguments& arguments) {
     };
     FilesInOrder<EncodedFile> run(
         files.size(), [&](std::size_t i) { return files[i].error ? 0 : files[i].status.size; }, work, finish);
-    run.run(arguments.count("--jobs").value_or(usable_processors()));
+    run.run(at_once);
     sync_folders_of(replaced);
     return failed ? failed_status : 0;
 }
