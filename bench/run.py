@@ -40,16 +40,16 @@ import subprocess
 import tempfile
 
 import rows.batches
-import rows.finder_worst
 import rows.programs
 from rows.inputs import (check_forms, make_baseline_inputs, make_batch_inputs, make_encoder_inputs,
                          make_join_inputs, make_over_inputs, make_repack_inputs, make_samples)
+from rows.finder_worst import BENCHES as FINDER_WORST_BENCHES, make_finder_worst_inputs
 from rows.measure import measure
 from rows.model import ROOT
 from rows.report import (CALLGRIND_MIB, describe_machine, print_encoder_sizes, print_instructions,
                          print_markdown, print_start_costs, print_table, rows_of, write_chart)
 
-BENCHES = rows.programs.BENCHES + rows.finder_worst.BENCHES + rows.batches.BENCHES
+BENCHES = rows.programs.BENCHES + FINDER_WORST_BENCHES + rows.batches.BENCHES
 
 
 def program_of(bench):
@@ -97,7 +97,7 @@ def main():
     make_join_inputs(bin_dir, samples)
     make_repack_inputs(bin_dir, samples)
     make_batch_inputs(bin_dir, samples)
-    rows.finder_worst.make_finder_worst_inputs(samples)
+    make_finder_worst_inputs(samples)
     make_over_inputs(samples, ["ALL_ZMD.DAT", "BENCH.ARC", "DELTA.DLT"])
     scratch = pathlib.Path(tempfile.mkdtemp(prefix="kit-bench-", dir=args.scratch))
     disk_scratch = build_dir / "runs"
