@@ -17,6 +17,7 @@ static_assert(group <= MatchFinder::lookahead, "a search may follow only so many
 HybridMatchFinder::HybridMatchFinder(std::span<const std::uint8_t> input, std::size_t first_block,
                                      std::size_t budget)
     : input_(input),
+      budget_(budget),
       candidates_per_block_(budget > std::numeric_limits<std::size_t>::max() / block
                                 ? std::numeric_limits<std::size_t>::max()
                                 : budget * block),
@@ -27,9 +28,12 @@ HybridMatchFinder::HybridMatchFinder(std::span<const std::uint8_t> input, std::s
     }
 }
 
-// Finds the block [start, end) on the chains, inserting it whole; false once the searches go over the budget.
+// Finds the block [start, end) on the chains, inserting it whole; false once the searches go over the budget. The
+// budget is spent as the searches go, with one window's walk to spare: a content that floods the chains gives up
+// after a search or two, not after a block's budget, and ordinary content is not thrown off by one costly search.
 bool HybridMatchFinder::find_on_chains(std::size_t start, std::size_t end, std::span<Match> matches) {
     const std::size_t tried_before = chains_.candidates_tried();
+    std::size_t allowed = std::min(lzss_history, candidates_per_block_);
     bool within = true;
     for (std::size_t group_start = start; group_start < end; group_start += group) {
         const std::size_t group_end = std::min(end, group_start + group);
@@ -44,7 +48,8 @@ bool HybridMatchFinder::find_on_chains(std::size_t start, std::size_t end, std::
             next = chains_.longest(position, next.distance, bound);
             if (next.length < lzss_min_length) next = {};
             matches[position - start] = next;
-            within = chains_.candidates_tried() - tried_before <= candidates_per_block_;
+            allowed += std::min(budget_, candidates_per_block_ - allowed);
+            within = chains_.candidates_tried() - tried_before <= allowed;
         }
     }
     return within;

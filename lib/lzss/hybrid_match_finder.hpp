@@ -11,10 +11,11 @@ namespace kit {
 
 // The longest match at every position of a block, as BlockMatchFinder gives
 // it, found on hash chains while they stay cheap: a block whose searches try
-// more than `budget` candidates a position, summed over the block, is thrown
-// away and found by the block finder. A position so costs at most the budget,
-// one search more (two chains of a window) and the block finder's constant,
-// whatever the content; ordinary content costs only the first.
+// more than `budget` candidates a position so far (with one window's walk to
+// spare, and never more than `budget` a position over the whole block) is
+// thrown away and found by the block finder. A position so costs at most the
+// budget, its share of one search more (two chains of a window) and the block
+// finder's constant, whatever the content; ordinary content only the first.
 //
 // The blocks are taken in order from the one given first; the chains start
 // from the window before it, so that a stretch of blocks can be found apart
@@ -38,6 +39,7 @@ private:
     bool find_on_chains(std::size_t start, std::size_t end, std::span<Match> matches);
 
     std::span<const std::uint8_t> input_;
+    std::size_t budget_;
     std::size_t candidates_per_block_;
     MatchFinder chains_;
     BlockMatchFinder sorted_;
