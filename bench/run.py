@@ -116,12 +116,12 @@ def main():
                   flush=True)
             results.append((bench, measure(bench, bin_dir, samples, disk_scratch if bench.on_disk else scratch,
                                            args.pairs)))
-        rows = rows_of(results, samples)
-        print_table(rows)
+        table = rows_of(results, samples)
+        print_table(table)
         print_encoder_sizes(results)
         print_start_costs(results)
-        print_markdown(rows, machine, args.pairs)
-        write_chart(rows, machine, args.chart)
+        print_markdown(table, machine, args.pairs)
+        write_chart(table, machine, args.chart)
 
         if not args.no_callgrind:
             small = build_dir / f"samples-{CALLGRIND_MIB}"

@@ -1,6 +1,7 @@
 #include "lzss/encode_optimal.hpp"
 
 #include "lzss/block_match_finder.hpp"
+#include "lzss/hybrid_match_finder.hpp"
 #include "lzss/match_finder.hpp"
 #include "lzss/stream_writer.hpp"
 
@@ -45,7 +46,7 @@ void for_each_stretch(std::size_t blocks, std::size_t stretches, Find find) {
 // Calls use(position, match) for every position of blocks [first, end), in order, with its longest match.
 template <class Use>
 void for_each_longest(std::span<const std::uint8_t> input, std::size_t first, std::size_t end, Use use) {
-    BlockMatchFinder finder(input);
+    HybridMatchFinder finder(input, first);
     std::vector<Match> matches(block);
     for (std::size_t index = first; index < end; ++index) {
         finder.find(index, matches);

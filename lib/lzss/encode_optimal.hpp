@@ -13,7 +13,7 @@ namespace kit {
 // input's size as the original size and the stream's as the compressed size,
 // turns back into exactly `input`: no stream of the format that decodes to
 // the same bytes is shorter. Holds one byte per input byte besides the input,
-// and half a MiB for each of `threads`, the threads that find the matches,
+// and about 0.6 MiB for each of `threads`, the threads that find the matches,
 // block by block (the parse is chosen on the calling thread); the stream is
 // the same whatever their number. Returns the sink's error; may throw
 // std::bad_alloc.

@@ -1,5 +1,6 @@
 #include "lzss/block_match_finder.hpp"
 #include "lzss/encode_optimal.hpp"
+#include "lzss/hybrid_match_finder.hpp"
 #include "tests/lzss/plain_parse.hpp"
 #include "tests/lzss/test_inputs.hpp"
 
@@ -103,6 +104,29 @@ TEST_P(BlockMatchFinderCase, FindsTheLongestMatchAtEveryPositionWhicheverBlockCa
     for (std::size_t index = backwards.blocks(); index-- > 0;) {
         backwards.find(index, matches);
         expect_longest(input, longest, index, matches);
+    }
+}
+
+// Every budget: none, so that a block goes to the block finder at its first candidate and the chains go on past it;
+// the encoder's; and one no content reaches, so that the chains find every block. Each from every block on, as a
+// stretch of a thread starts, its chains primed from the window before it.
+TEST_P(BlockMatchFinderCase, HybridFindsTheLongestMatchAtEveryPositionOnEitherPath) {
+    const auto& [name, input] = cases()[GetParam()];
+    const std::vector<std::size_t> longest = longest_by_every_distance(input);
+    std::vector<Match> matches(BlockMatchFinder::block);
+    const std::size_t blocks = (input.size() + BlockMatchFinder::block - 1) / BlockMatchFinder::block;
+    for (const std::size_t budget : {std::size_t{0}, HybridMatchFinder::default_budget, SIZE_MAX}) {
+        for (std::size_t first = 0; first < blocks; ++first) {
+            SCOPED_TRACE("budget " + std::to_string(budget) + ", from block " + std::to_string(first));
+            HybridMatchFinder finder(input, first, budget);
+            for (std::size_t index = first; index < blocks; ++index) {
+                finder.find(index, matches);
+                expect_longest(input, longest, index, matches);
+            }
+            if (budget == SIZE_MAX) {
+                EXPECT_EQ(finder.blocks_sorted(), 0u);
+            }
+        }
     }
 }
 
