@@ -3,6 +3,7 @@
 #include "lzss/match_finder.hpp"
 #include "lzss/pattern_automaton.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 
@@ -46,6 +47,9 @@ bool literals_force_pattern(std::span<const std::uint8_t> input, const std::arra
                             std::span<const std::uint8_t> lead) {
     const PatternAutomaton automaton(pattern);
     if (automaton.run(0, lead) == PatternAutomaton::found) return true;
+    // Four literals in a row are four bytes in a row of the input: without the pattern there, no parse spells it
+    // so, and the matches need not be looked for.
+    if (std::search(input.begin(), input.end(), pattern.begin(), pattern.end()) == input.end()) return false;
     Ring ring{};
     ring[0] = state_bit(0, 0);
     MatchFinder finder(input);
