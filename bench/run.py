@@ -5,7 +5,8 @@
                          [--scratch DIR] [--chart FILE]
 
 Builds the kit and bench/ in Release into DIR (build/bench), makes the samples
-with make_samples once (DIR/samples-MIB; delete it to make them again), then
+with make_samples once (DIR/samples-MIB; delete it to make them again), checks
+that kitrepack --rebuild gives back each sample kitunpack takes apart, then
 runs each program and its baselines in turn, N times (5), each on a fresh copy
 of its input in a fresh directory on a tmpfs (/dev/shm), and prints the ratio
 of their wall times (median, min and max over the pairs) and the peak resident
@@ -41,8 +42,8 @@ import tempfile
 
 import rows.batches
 import rows.programs
-from rows.inputs import (check_forms, make_baseline_inputs, make_batch_inputs, make_encoder_inputs,
-                         make_join_inputs, make_over_inputs, make_repack_inputs, make_samples)
+from rows.inputs import (check_forms, check_round_trips, make_baseline_inputs, make_batch_inputs,
+                         make_encoder_inputs, make_join_inputs, make_over_inputs, make_repack_inputs, make_samples)
 from rows.finder_worst import BENCHES as FINDER_WORST_BENCHES, make_finder_worst_inputs
 from rows.measure import measure
 from rows.model import ROOT
@@ -93,6 +94,7 @@ def main():
     make_samples(bin_dir, samples, args.size)
     make_encoder_inputs(bin_dir, samples)
     check_forms(bin_dir, samples)
+    check_round_trips(bin_dir, samples)
     make_baseline_inputs(bin_dir, samples)
     make_join_inputs(bin_dir, samples)
     make_repack_inputs(bin_dir, samples)

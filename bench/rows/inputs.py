@@ -42,6 +42,23 @@ def check_forms(bin_dir, samples):
     print(f"kitinfo names every form in {samples} right", flush=True)
 
 
+def check_round_trips(bin_dir, samples):
+    """kitrepack --rebuild of what kitunpack made of each sample of a form it takes apart gives its bytes back,
+    before either is timed."""
+    names = sorted(path.name for path in samples.iterdir() if path.is_file() and (
+        path.name == "ALL_ZMD.DAT" or path.suffix == ".ARC" or EXPECTED_FORMS.get(path.suffix)))
+    with tempfile.TemporaryDirectory(dir=samples) as scratch:
+        for name in names:
+            folder = pathlib.Path(scratch) / name
+            folder.mkdir()
+            shutil.copyfile(samples / name, folder / name)
+            if (run_in(bin_dir, folder, ["kitunpack", name]) != 0
+                    or run_in(bin_dir, folder, ["kitrepack", "--rebuild", "--to", "REBUILT", f"{name}.d"]) != 0
+                    or (folder / "REBUILT").read_bytes() != (samples / name).read_bytes()):
+                sys.exit(f"kitunpack and kitrepack --rebuild do not give {name} back byte for byte")
+    print(f"kitrepack --rebuild gives every file of {samples} back byte for byte", flush=True)
+
+
 
 def resolve(bin_dir, argv):
     """argv with a program of the kit or of bench/ by its path; any other is a command of the system."""
