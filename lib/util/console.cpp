@@ -19,6 +19,8 @@ HeldReport::HeldReport() : outer_(held_text) { held_text = &text_; }
 HeldReport::~HeldReport() { held_text = outer_; }
 
 void print(std::string_view text) {
+    // An empty view may hold no pointer at all, which fwrite may not be given.
+    if (text.empty()) return;
     if (held_text) {
         held_text->append(text);
         return;
