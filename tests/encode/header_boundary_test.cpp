@@ -18,16 +18,16 @@ bool holds_signature_after_the_start(const std::string& file) { return file.find
 
 struct BoundaryCase {
     const char* name;
-    Bytes input;
+    Bytes (*input)();  // made by the test, as one is megabytes long
     std::size_t spelt_at;  // where the shortest stream behind its header spells the signature; 0 for nowhere
     friend void PrintTo(const BoundaryCase& c, std::ostream* out) { *out << c.name; }
 };
 
 const BoundaryCase boundary_cases[] = {
-    {"HeaderEndsInLzStreamBeginsWithS1", header_ends_in_lz(), 6},
-    {"HeaderEndsInLzsStreamBeginsWith1", header_ends_in_lzs(), 5},
+    {"HeaderEndsInLzStreamBeginsWithS1", [] { return header_ends_in_lz(); }, 6},
+    {"HeaderEndsInLzsStreamBeginsWith1", header_ends_in_lzs, 5},
     // "Lzs" and then another literal than "1": the shortest stream is already right.
-    {"HeaderEndsInLzStreamBeginsWithS2", header_ends_in_lz('2'), 0},
+    {"HeaderEndsInLzStreamBeginsWithS2", [] { return header_ends_in_lz('2'); }, 0},
 };
 
 class HeaderBoundary : public testing::TestWithParam<BoundaryCase> {};
@@ -35,14 +35,15 @@ class HeaderBoundary : public testing::TestWithParam<BoundaryCase> {};
 // drenc's own header: the fixture spells the signature exactly across its end.
 TEST_P(HeaderBoundary, TheShortestStreamSpellsTheSignatureAcrossTheHeader) {
     const BoundaryCase& c = GetParam();
-    const std::string file = shortest_file(signed_form, c.input);
+    const std::string file = shortest_file(signed_form, c.input());
     EXPECT_EQ(file.find("Lzs1", 1), c.spelt_at == 0 ? std::string::npos : c.spelt_at);
 }
 
 TEST_P(HeaderBoundary, DrencKeepsItOutAndDrextGivesBackTheInput) {
     const BoundaryCase& c = GetParam();
-    const std::string input = as_text(c.input);
-    const std::string shortest = shortest_file(signed_form, c.input);
+    const Bytes bytes = c.input();
+    const std::string input = as_text(bytes);
+    const std::string shortest = shortest_file(signed_form, bytes);
     TempDir dir;
     dir.put("a", input);
     const RunResult run = run_program(program_path("drenc"), {"a"}, dir.path());

@@ -23,7 +23,7 @@ FileTree unpacked(const ExpectedSource& source) {
 FileTree with_manifest(const ExpectedSource& source, const std::function<void(nlohmann::ordered_json&)>& change) {
     FileTree tree = unpacked(source);
     const std::string path = source.name + ".d/" + std::string(manifest_file_name);
-    nlohmann::ordered_json json = nlohmann::ordered_json::parse(tree[path]);
+    nlohmann::ordered_json json = nlohmann::ordered_json::parse(tree[path].str());
     change(json);
     tree[path] = json.dump(2) + "\n";
     return tree;

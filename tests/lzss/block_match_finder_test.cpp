@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,17 +40,27 @@ Bytes near_keys() {
     return bytes;
 }
 
-// Three-byte keys that all hashed alike in the hash-chain finder, whose chains then hold every position.
+// Three-byte keys that all hashed alike in the hash-chain finder, whose chains then hold every position: the 2049
+// keys whose product with its odd multiplier is below 2^19, in order and round again, found from those products
+// through the multiplier's inverse, as every test process makes them.
 Bytes former_hash_keys() {
+    constexpr std::uint32_t multiplier = 2654435761u;
+    std::uint32_t inverse = multiplier;
+    for (int step = 0; step < 5; ++step) inverse *= 2 - multiplier * inverse;
+    std::vector<std::uint32_t> keys;
+    for (std::uint32_t product = 0; product < (1u << 19); ++product) {
+        const std::uint32_t key = product * inverse;
+        if (key < (1u << 24)) keys.push_back(key);
+    }
+    std::sort(keys.begin(), keys.end());
     Bytes bytes;
-    for (std::uint32_t key = 0; bytes.size() < 13000; key = (key + 1) % (1u << 24)) {
-        if ((key * 2654435761u) >> 19 != 0) continue;
-        for (int k = 0; k < 3; ++k) bytes.push_back(static_cast<std::uint8_t>(key >> 8 * k));
+    for (std::size_t at = 0; bytes.size() < 13000; ++at) {
+        for (int k = 0; k < 3; ++k) bytes.push_back(static_cast<std::uint8_t>(keys[at % keys.size()] >> 8 * k));
     }
     return bytes;
 }
 
-std::vector<FinderCase> finder_cases() {
+std::vector<FinderCase> make_finder_cases() {
     std::vector<FinderCase> cases = {
         {"Zeros", Bytes(13001, 0)},
         {"OneByteRun", Bytes(13001, 0x41)},
@@ -64,13 +76,13 @@ std::vector<FinderCase> finder_cases() {
     return cases;
 }
 
-class BlockMatchFinderCase : public testing::TestWithParam<std::size_t> {
-protected:
-    static const std::vector<FinderCase>& cases() {
-        static const std::vector<FinderCase> made = finder_cases();
-        return made;
-    }
-};
+// Made once a process: every test's name is read off them as the tests are registered, in every test process.
+const std::vector<FinderCase>& finder_cases() {
+    static const std::vector<FinderCase> made = make_finder_cases();
+    return made;
+}
+
+class BlockMatchFinderCase : public testing::TestWithParam<std::size_t> {};
 
 // The match found at each position is as long as the longest over every distance, and really is a match there.
 void expect_longest(const Bytes& input, const std::vector<std::size_t>& longest, std::size_t index,
@@ -92,7 +104,7 @@ void expect_longest(const Bytes& input, const std::vector<std::size_t>& longest,
 }
 
 TEST_P(BlockMatchFinderCase, FindsTheLongestMatchAtEveryPositionWhicheverBlockCameBefore) {
-    const auto& [name, input] = cases()[GetParam()];
+    const auto& [name, input] = finder_cases()[GetParam()];
     const std::vector<std::size_t> longest = longest_by_every_distance(input);
     std::vector<Match> matches(BlockMatchFinder::block);
     BlockMatchFinder in_order(input);
@@ -111,7 +123,7 @@ TEST_P(BlockMatchFinderCase, FindsTheLongestMatchAtEveryPositionWhicheverBlockCa
 // the encoder's; and one no content reaches, so that the chains find every block. Each from every block on, as a
 // stretch of a thread starts, its chains primed from the window before it.
 TEST_P(BlockMatchFinderCase, HybridFindsTheLongestMatchAtEveryPositionOnEitherPath) {
-    const auto& [name, input] = cases()[GetParam()];
+    const auto& [name, input] = finder_cases()[GetParam()];
     const std::vector<std::size_t> longest = longest_by_every_distance(input);
     std::vector<Match> matches(BlockMatchFinder::block);
     const std::size_t blocks = (input.size() + BlockMatchFinder::block - 1) / BlockMatchFinder::block;
@@ -131,7 +143,7 @@ TEST_P(BlockMatchFinderCase, HybridFindsTheLongestMatchAtEveryPositionOnEitherPa
 }
 
 TEST_P(BlockMatchFinderCase, GivesTheSameShortestStreamOnAnyNumberOfThreads) {
-    const auto& [name, input] = cases()[GetParam()];
+    const auto& [name, input] = finder_cases()[GetParam()];
     const std::size_t shortest = shortest_stream_size(longest_by_every_distance(input));
     MemorySink one;
     ASSERT_FALSE(encode_lzss_optimal(input, Absolute, one, 1));

@@ -90,18 +90,21 @@ struct ProvokedCase {
 
 class Provoked : public testing::TestWithParam<ProvokedCase> {};
 
-TEST_P(Provoked, TheShortestStreamHoldsTheSignatureAndTheAvoidingOneDoesNot) {
-    const ProvokedCase& c = GetParam();
+void expect_provoked(const Bytes& input, const Bytes& lead) {
     for (LzssAddressing addressing : {Relative, Absolute}) {
-        const Bytes shortest = optimal(c.input, addressing);
-        ASSERT_TRUE(holds(c.lead, shortest, signature));
-        const Avoided avoided = encode_avoiding(c.input, addressing, signature, c.lead);
+        const Bytes shortest = optimal(input, addressing);
+        ASSERT_TRUE(holds(lead, shortest, signature));
+        const Avoided avoided = encode_avoiding(input, addressing, signature, lead);
         ASSERT_TRUE(avoided.found);
-        EXPECT_FALSE(holds(c.lead, avoided.stream, signature));
-        EXPECT_EQ(decode(avoided.stream, c.input.size(), addressing, SIZE_MAX), c.input);
+        EXPECT_FALSE(holds(lead, avoided.stream, signature));
+        EXPECT_EQ(decode(avoided.stream, input.size(), addressing, SIZE_MAX), input);
         EXPECT_GT(avoided.stream.size(), shortest.size());
         EXPECT_LE(avoided.stream.size(), shortest.size() + 8);
     }
+}
+
+TEST_P(Provoked, TheShortestStreamHoldsTheSignatureAndTheAvoidingOneDoesNot) {
+    expect_provoked(GetParam().input, GetParam().lead);
 }
 
 // The original size big-endian, as the signed form's header ends.
@@ -111,7 +114,6 @@ Bytes size_field(std::size_t size) {
 }
 
 const Bytes header_lz = header_ends_in_lz();
-const Bytes header_lzs = header_ends_in_lzs();
 
 INSTANTIATE_TEST_SUITE_P(
     Lzss, Provoked,
@@ -135,9 +137,14 @@ INSTANTIATE_TEST_SUITE_P(
                              text(3000)}),
                      {0, 0, 0x5D, 0xE6}},
         // The header of the input's own size, as drenc writes it.
-        ProvokedCase{"HeaderOfItsOwnSizeEndsInLz", header_lz, size_field(header_lz.size())},
-        ProvokedCase{"HeaderOfItsOwnSizeEndsInLzs", header_lzs, size_field(header_lzs.size())}),
+        ProvokedCase{"HeaderOfItsOwnSizeEndsInLz", header_lz, size_field(header_lz.size())}),
     [](const testing::TestParamInfo<ProvokedCase>& param) { return std::string(param.param.name); });
+
+// Made here rather than in the table, which every test process makes: it takes megabytes.
+TEST(ProvokedByItsOwnSize, HeaderEndsInLzs) {
+    const Bytes input = header_ends_in_lzs();
+    expect_provoked(input, size_field(input.size()));
+}
 
 struct NoStreamCase {
     const char* name;

@@ -23,7 +23,7 @@ std::string rewritten(std::string bytes) {
 
 // The files `before` leaves once `settings` changed the file `changed` to `left`, and nothing else happened.
 FileTree after_change(FileTree before, const std::vector<std::string>& settings, const std::string& changed,
-                      std::string left) {
+                      FileBytes left) {
     if (std::find(settings.begin(), settings.end(), "KIT_CHANGE_ACTION=swap") != settings.end()) {
         before.erase("other");
     }
@@ -32,8 +32,10 @@ FileTree after_change(FileTree before, const std::vector<std::string>& settings,
 }
 
 const std::string content = sample_text(3000);
-// Large enough to be read in parts at once.
-const std::string large = sample_text(20 << 20);
+// Large enough to be read in parts at once; each made once, as the cases share them.
+const FileBytes large = FileBytes::made_by([] { return sample_text(20 << 20); });
+const FileBytes large_rewritten = FileBytes::made_by([] { return rewritten(large); });
+const FileBytes large_grown = FileBytes::made_by([] { return large.str() + more; });
 
 const std::string replace_refused = "x: cannot replace: the file was changed meanwhile\n";
 const std::string cut_short = "x: cannot read: Input/output error\n";
@@ -107,8 +109,8 @@ std::vector<ReliabilityCase> delta_cases() {
     std::vector<ReliabilityCase> cases;
     for (const std::string program : {"endelta", "undelta"}) {
         const std::string refusal = program == "endelta" ? replace_refused : undelta_cannot_write + "x\n";
-        const auto refused = [&](std::string name, const std::string& input, std::vector<std::string> settings,
-                                 std::string out, std::string left) {
+        const auto refused = [&](std::string name, const FileBytes& input, std::vector<std::string> settings,
+                                 std::string out, FileBytes left) {
             cases.push_back({program,
                              {.name = std::move(name),
                               .args = {"x"},
@@ -127,9 +129,9 @@ std::vector<ReliabilityCase> delta_cases() {
                 other);
         // A part read after another: the file changes while the parts are read.
         refused("rewritten_while_read_in_parts", large, change("read", "x", "rewrite", "x", 1), refusal,
-                rewritten(large));
+                large_rewritten);
         refused("grown_while_read_in_parts", large, change("read", "x", "append", "x", 1),
-                program == "endelta" ? cut_short : undelta_no_file + "x\n", large + more);
+                program == "endelta" ? cut_short : undelta_no_file + "x\n", large_grown);
     }
     return cases;
 }

@@ -73,7 +73,7 @@ const std::string delta = bytes({0x10, 0x01, 0x01, 0x01});
 const std::string summed = bytes({0x10, 0x11, 0x12, 0x13});
 
 // Large enough to be read in parts at once, one of which fails or ends early.
-const std::string large_delta = sample_text(20 << 20);
+const FileBytes large_delta = FileBytes::made_by([] { return sample_text(20 << 20); });
 
 const ReliabilityCase other_replacement_cases[] = {
     {"undelta",

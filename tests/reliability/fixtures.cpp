@@ -3,6 +3,8 @@
 #include "tests/support/literal_stream.hpp"
 #include "tests/support/stream_files.hpp"
 
+#include <charconv>
+
 namespace kit::test {
 
 std::string reliability_case_name(const testing::TestParamInfo<ReliabilityCase>& info) {
@@ -34,10 +36,16 @@ std::string masked_temporary_names(std::string text) {
     return text;
 }
 
+// Every test process makes tens of megabytes of it as its tables are registered.
 std::string sample_text(std::size_t size) {
+    constexpr std::string_view rest = ": every byte of the user's data, in order.\n";
     std::string text;
+    text.reserve(size + 64);
+    char number[24];
     for (std::size_t line = 0; text.size() < size; ++line) {
-        text += "line " + std::to_string(line) + ": every byte of the user's data, in order.\n";
+        text += "line ";
+        text.append(number, std::to_chars(number, number + sizeof number, line).ptr);
+        text += rest;
     }
     text.resize(size);
     return text;

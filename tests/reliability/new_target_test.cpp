@@ -23,7 +23,7 @@ struct NewTargetRun {
     std::vector<std::string> args;
     FileTree inputs;
     std::string target;
-    std::string result;   // the target's bytes once made
+    FileBytes result;     // the target's bytes once made
     std::string listing;  // what the run prints before the result takes its name
 };
 
@@ -97,7 +97,7 @@ std::vector<NewTargetCase> cases() {
     for (const NewTargetRun& run : runs) {
         const std::string& t = run.target;
         const auto add = [&](Outcome outcome) { all.push_back({run, std::move(outcome)}); };
-        const std::string partial = run.result.substr(0, 250000);
+        const std::string partial = run.result.str().substr(0, 250000);
         const std::string named_log = "fsync .kit-XXXXXX\nrenameat2 .kit-XXXXXX " + t + "\nfsync .\n";
         add({.name = "named_in_one_step", .out = run.listing, .after = {{t, run.result}}, .log = named_log});
         add({.name = "killed_after_part_of_the_result",

@@ -53,7 +53,7 @@ TEST(Repack, AnEditMadeWhileTheSourceIsReplacedGoesInWithTheNextRepack) {
                                         {.environment = change("fsync", ".kit-", "append", "a.d/a")});
     EXPECT_EQ(first.out, program.out);
     EXPECT_EQ(first.status, 0);
-    EXPECT_EQ(dir.tree(), with(program.after, "a.d/a", program.after.at("a.d/a") + "+more"));
+    EXPECT_EQ(dir.tree(), with(program.after, "a.d/a", program.after.at("a.d/a").str() + "+more"));
     const RunResult second = run_program(program_path("kitrepack"), program.args, dir.path());
     EXPECT_TRUE(second.out.starts_with("a.d/a: changed, 29 bytes, stored in ")) << second.out;
     EXPECT_EQ(second.status, 0);

@@ -141,14 +141,15 @@ TEST_P(SignalGap, SigkillPartWayThroughTheResultLeavesTheTargetAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Replacements, SignalGap, testing::ValuesIn(replacements), row_name);
 
 // Large enough for a read in parts at once (two parts of 8 MiB) or for the writer thread (8 MiB and more).
-const std::string large = sample_text((16 << 20) + 12345);
-const std::string large_output = sample_text((8 << 20) + 12345);
+const FileBytes large = FileBytes::made_by([] { return sample_text((16 << 20) + 12345); });
+const FileBytes large_output = FileBytes::made_by([] { return sample_text((8 << 20) + 12345); });
 
 const Row threaded[] = {
-    {"kvcut", {}, {{"ALL_ZMD.DAT", "Lzs1" + large + "Lzs1" + content}}, "BGM00.ZMD", ""},
+    {"kvcut", {}, {{"ALL_ZMD.DAT", FileBytes::made_by([] { return "Lzs1" + large.str() + "Lzs1" + content; })}},
+     "BGM00.ZMD", ""},
     {"mlenc", {"a"}, {{"a", large}}, "a", ""},
-    {"mlext", {"a"}, {{"a", mlext_input(large_output, Coding::literals)}}, "a", ""},
-    {"drext", {"a"}, {{"a", drext_input(large_output, Coding::literals)}}, "a", ""},
+    {"mlext", {"a"}, {{"a", FileBytes::made_by([] { return mlext_input(large_output, Coding::literals); })}}, "a", ""},
+    {"drext", {"a"}, {{"a", FileBytes::made_by([] { return drext_input(large_output, Coding::literals); })}}, "a", ""},
 };
 
 class ThreadsThatCannotStart : public testing::TestWithParam<Row> {};

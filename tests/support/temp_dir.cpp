@@ -4,6 +4,8 @@
 #include "util/utf16.hpp"
 #endif
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -11,6 +13,8 @@
 #include <stdexcept>
 
 namespace kit::test {
+
+void PrintTo(const FileBytes& bytes, std::ostream* stream) { *stream << testing::PrintToString(bytes.str()); }
 
 TempDir::TempDir(const std::filesystem::path& base) {
     std::random_device random;

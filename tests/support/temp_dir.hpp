@@ -1,16 +1,58 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kit::test {
+
+// A file's bytes, one copy shared by every copy of the tree that holds it: GoogleTest copies each case of a table
+// several times in every test process as it registers the tests, and a case may hold files of many megabytes.
+// Bytes given by `made_by` are made when a test first reads them, so that registering is quick however large they
+// are.
+class FileBytes {
+public:
+    FileBytes(std::string bytes = {}) : shared_(std::make_shared<Shared>()) { shared_->bytes = std::move(bytes); }
+    FileBytes(const char* bytes) : FileBytes(std::string(bytes)) {}
+    FileBytes(std::string_view bytes) : FileBytes(std::string(bytes)) {}
+    static FileBytes made_by(std::function<std::string()> make) {
+        FileBytes bytes;
+        bytes.shared_->make = std::move(make);
+        return bytes;
+    }
+
+    operator const std::string&() const { return str(); }
+    operator std::string_view() const { return str(); }
+    [[nodiscard]] const std::string& str() const {
+        std::call_once(shared_->made, [this] {
+            if (shared_->make) shared_->bytes = std::exchange(shared_->make, nullptr)();
+        });
+        return shared_->bytes;
+    }
+    [[nodiscard]] std::size_t size() const { return str().size(); }
+
+    friend bool operator==(const FileBytes& a, const FileBytes& b) { return a.shared_ == b.shared_ || a.str() == b.str(); }
+    friend void PrintTo(const FileBytes& bytes, std::ostream* stream);
+
+private:
+    struct Shared {
+        std::once_flag made;
+        std::function<std::string()> make;
+        std::string bytes;
+    };
+    std::shared_ptr<Shared> shared_;
+};
 
 // Every regular file below a directory, by its path relative to it ('/'
 // between folders), with its bytes; a directory stands as its path and "/"
 // with no content, so that a test sees every entry left behind.
-using FileTree = std::map<std::string, std::string>;
+using FileTree = std::map<std::string, FileBytes>;
 
 // The tree with one file put in or replaced, or taken out.
 inline FileTree with(FileTree tree, const std::string& name, const std::string& bytes) {
