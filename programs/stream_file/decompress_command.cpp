@@ -1,7 +1,7 @@
 #include "stream_file/decompress_command.hpp"
 
 #include "stream_file/decode_file.hpp"
-#include "stream_file/files_in_order.hpp"
+#include "util/work_ahead_in_order.hpp"
 #include "util/console.hpp"
 #include "util/file.hpp"
 #include "util/named_files.hpp"

@@ -1,6 +1,6 @@
 #include "stream_file/encode_command.hpp"
 
-#include "stream_file/files_in_order.hpp"
+#include "util/work_ahead_in_order.hpp"
 #include "stream_form/file_stream.hpp"
 #include "stream_form/stream_encoding.hpp"
 #include "stream_form/stream_test.hpp"
