@@ -12,7 +12,7 @@
 namespace kit {
 
 // The most files a run records at once: a file at a time and a copy beside its input, or the results of a run
-// that works on several files at once (stream_file/files_in_order.hpp), which holds no more than 64 between
+// that works on several files at once (util/work_ahead_in_order.hpp), which holds no more than 64 between
 // written and renamed. A file beyond them is not removed by a signal.
 inline constexpr std::size_t most_files_removed_on_signal = 72;
 
