@@ -1,10 +1,10 @@
 #include "kitunpack/kitunpack_command.hpp"
 
+#include "checksum/checksum.hpp"
+#include "kitunpack/part_files.hpp"
 #include "kitunpack/unpacked_folder.hpp"
 #include "manifest/manifest_json.hpp"
-#include "manifest/part_record.hpp"
-#include "manifest/part_file_name.hpp"
-#include "stream_form/file_stream.hpp"
+#include "manifest/source_parts.hpp"
 #include "util/console.hpp"
 #include "util/file_line.hpp"
 #include "util/kit_version.hpp"
@@ -17,7 +17,6 @@
 #include "util/result_file.hpp"
 #include "util/shown_name.hpp"
 
-#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -43,49 +42,6 @@ std::string_view part_kind(SourceForm form) {
     case SourceForm::size_prefixed_stream: break;
     }
     return "stream";
-}
-
-// The part's own name when the folder takes it, else the first substitute it takes: the folder's file system
-// compares the names, as it will when the files are opened again.
-File create_part_file(UnpackedFolder& folder, const std::string& name, std::string& file_name,
-                      std::error_code& error) {
-    if (is_part_file_name(name, folder.path())) {
-        File file = folder.create(name, error);
-        // Any failure of the name itself (one the file system refuses, say) leaves the substitutes to try.
-        if (!error) {
-            file_name = name;
-            return file;
-        }
-    }
-    for (unsigned number = 2;; ++number) {
-        file_name = substitute_file_name(name, number);
-        File file = folder.create(file_name, error);
-        if (error != std::errc::file_exists || number == 9999) return file;
-    }
-}
-
-// Writes a part into its file: a container's piece, not yet tested, is decoded into it straight away as the
-// signed stream it begins as, and written again as its bytes when that stream is not clean, so that each piece
-// is decoded once.
-std::error_code write_part(const SourcePart& part, std::span<const std::uint8_t> source, File& file,
-                           ManifestPart& record) {
-    FileSink sink(file);
-    if (part.identified) return record_part(part, source, sink, record);
-    SourcePart piece = part;
-    piece.identified = true;
-    const auto header = source.subspan(part.offset, std::min<std::size_t>(part.length, signed_form.header_length()));
-    const std::optional<std::uint32_t> size =
-        header.size() == signed_form.header_length() ? read_original_size(signed_form, header) : std::nullopt;
-    if (size) {
-        piece.form = PartForm::signed_stream;
-        piece.test.original_size = *size;
-        piece.test.compressed_size = part.length - static_cast<std::uint32_t>(header.size());
-        const std::error_code error = record_part(piece, source, sink, record);
-        if (error != stream_not_clean()) return error;
-        if (std::error_code emptied = file.truncate()) return emptied;
-    }
-    piece.form = PartForm::raw;
-    return record_part(piece, source, sink, record);
 }
 
 // Writes the folder of the parts of the source `name` read into `data` (and still `held`) under a hidden name, and
@@ -114,20 +70,17 @@ std::optional<Refusal> write_folder(const std::string& target, const std::string
     };
     Manifest manifest{.kit = std::string(kit_name_and_version), .source_name = std::string(base_name(name)),
                       .source = {data.size, checksum_of(data.span())}, .form = parts.form, .parts = {}};
+    if ((error = write_part_files(folder, parts, data.span(), end_if_signalled, manifest.parts))) {
+        return failure(error);
+    }
     std::size_t decoded = 0;
-    for (const SourcePart& part : parts.parts) {
-        ManifestPart record;
-        File file = create_part_file(folder, part.name, record.file, error);
-        if (!error) error = write_part(part, data.span(), file, record);
-        if (!error) error = UnpackedFolder::finish_file(file);
-        if (error) return failure(error);
-        end_if_signalled();
-        if (record.file != part.name) {
-            lines.push_back(std::string(part_kind(parts.form)) + " " + shown_name(part.name) + " is in the file " +
-                            record.file);
+    for (std::size_t index = 0; index < parts.parts.size(); ++index) {
+        const ManifestPart& record = manifest.parts[index];
+        if (record.file != parts.parts[index].name) {
+            lines.push_back(std::string(part_kind(parts.form)) + " " + shown_name(parts.parts[index].name) +
+                            " is in the file " + record.file);
         }
         if (record.form != PartForm::raw) ++decoded;
-        manifest.parts.push_back(std::move(record));
     }
     const std::string json = manifest_json(manifest);
     error = manifest_file.write_all({reinterpret_cast<const std::uint8_t*>(json.data()), json.size()});
@@ -167,11 +120,7 @@ int unpack_file(const NamedFile& named, std::span<const NamedFile> files, const 
         return refuse({name, "cannot read: " + os_error_text(changed_meanwhile())});
     }
     const std::string source_name(base_name(name));
-    // The pieces of a container are tested as they are written; everything else is identified first.
     auto parts = source_layout(name, data.span(), source_name);
-    if (auto* layout = std::get_if<SourceParts>(&parts); layout && layout->form != SourceForm::container) {
-        for (SourcePart& part : layout->parts) identify_part(layout->form, data.span(), part);
-    }
     if (const auto* refusal = std::get_if<Refusal>(&parts)) return refuse(*refusal);
     std::vector<std::string> lines;
     if (auto failure = write_folder(target, name, data, std::get<SourceParts>(parts), held, lines)) {
