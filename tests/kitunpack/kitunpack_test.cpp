@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,60 @@ INSTANTIATE_TEST_SUITE_P(
                                 .status = 2,
                                 .after = {{"a", "a"}}}),
     case_name);
+
+// Many parts of very different sizes, the largest first, so that the parts after it are decoded before it is: the
+// folder and the report are what one part at a time gives, in the order of the parts.
+std::string piece_name(unsigned index) { return (index < 10 ? "BGM0" : "BGM") + std::to_string(index) + ".ZMD"; }
+
+std::size_t part_size(unsigned index) { return index == 0 ? std::size_t{3} << 20 : (20 - index) * 1500; }
+
+TEST(KitunpackAtOnce, TwentyPiecesOfDifferentSizes) {
+    ExpectedSource source{SourceForm::container, "ALL_ZMD.DAT", "HEAD", {}, ""};
+    for (unsigned index = 0; index < 20; ++index) {
+        const std::string content = game_text(part_size(index)) + std::to_string(index);
+        if (index % 5 == 4) {
+            source.parts.push_back(raw_part(piece_name(index), "Lzs1" + be32(100) + literal_stream("cut")));
+        } else if (index % 5 == 3) {
+            source.parts.push_back(padded(signed_part(piece_name(index), content)));
+        } else {
+            source.parts.push_back(signed_part(piece_name(index), content));
+        }
+    }
+    const std::string bytes = source.bytes();
+    check_case("kitunpack", {.name = "twenty_pieces",
+                             .args = {"ALL_ZMD.DAT"},
+                             .before = {{"ALL_ZMD.DAT", bytes}},
+                             .out = "ALL_ZMD.DAT: unpacked into ALL_ZMD.DAT.d: 20 parts, 16 decoded\n",
+                             .after = with_folder({{"ALL_ZMD.DAT", bytes}}, "ALL_ZMD.DAT.d", source)});
+}
+
+// Members that share a name take their substitutes in the order of the archive, and report them in that order.
+TEST(KitunpackAtOnce, TwentyMembersThatShareNames) {
+    std::vector<ExpectedPart> members;
+    std::string out;
+    for (unsigned index = 0; index < 20; ++index) {
+        const std::string content = game_text(part_size(index)) + std::to_string(index);
+        const std::string name = index % 2 == 0 ? "SCENE.LZ" : "VOICE" + std::to_string(index % 3) + ".ZMD";
+        members.push_back(index % 2 == 0 ? size_prefixed_part(name, content) : signed_part(name, content));
+    }
+    // The file names each member takes: its own, else the next substitute of it.
+    std::map<std::string, unsigned> taken;
+    for (ExpectedPart& member : members) {
+        const unsigned number = ++taken[member.name];
+        if (number == 1) continue;
+        const std::string stem = member.name.substr(0, member.name.find('.'));
+        member.file = stem + "~" + std::to_string(number) + member.name.substr(member.name.find('.'));
+        out += "SCRIPT.ARC: member " + member.name + " is in the file " + member.file + "\n";
+    }
+    out += "SCRIPT.ARC: unpacked into SCRIPT.ARC.d: 20 parts, 20 decoded\n";
+    const ExpectedSource source = archive_source("SCRIPT.ARC", members);
+    const std::string bytes = source.bytes();
+    check_case("kitunpack", {.name = "twenty_members",
+                             .args = {"SCRIPT.ARC"},
+                             .before = {{"SCRIPT.ARC", bytes}},
+                             .out = out,
+                             .after = with_folder({{"SCRIPT.ARC", bytes}}, "SCRIPT.ARC.d", source)});
+}
 
 }  // namespace
 }  // namespace kit::test

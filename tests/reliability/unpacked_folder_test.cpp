@@ -23,9 +23,9 @@ struct UnpackRun {
     FileTree tree;  // hidden names masked
 };
 
-UnpackRun unpack(const std::vector<std::string>& settings) {
+UnpackRun unpack(const std::vector<std::string>& settings, const std::string& source = container) {
     TempDir dir;
-    dir.put("ALL_ZMD.DAT", container);
+    dir.put("ALL_ZMD.DAT", source);
     UnpackRun run{run_program(program_path("kitunpack"), {"ALL_ZMD.DAT"}, dir.path(), {.environment = settings}), {}};
     for (const auto& [path, bytes] : dir.tree()) run.tree[masked_temporary_names(path)] = bytes;
     return run;
@@ -165,6 +165,87 @@ TEST(UnpackedFolder, SyncsEveryFileAndTheFolderBeforeItTakesItsName) {
     EXPECT_EQ(masked_temporary_names(read_bytes(log)),
               "fsync BGM00.ZMD\nfsync BGM01.ZMD\nfsync kit-manifest.json\nfsync .kit-XXXXXX\n"
               "renameat2 .kit-XXXXXX ALL_ZMD.DAT.d\nfsync .\n");
+}
+
+// Twenty pieces, the first far the largest, so that the pieces after it are decoded while it is: what a failure or
+// a signal at a later piece leaves is what it leaves one piece at a time.
+std::string piece_name(unsigned index) { return (index < 10 ? "BGM0" : "BGM") + std::to_string(index) + ".ZMD"; }
+
+std::string piece_content(unsigned index) {
+    return sample_text(index == 0 ? std::size_t{2} << 20 : (20 - index) * 700) + std::to_string(index);
+}
+
+std::string many_pieces() {
+    std::string source = "HEAD";
+    for (unsigned index = 0; index < 20; ++index) source += drext_input(piece_content(index), Coding::literals);
+    return source;
+}
+
+TEST(UnpackedFolder, KilledWhileALaterOfManyPiecesIsWrittenLeavesTheOnesBeforeItAndNoMore) {
+    const std::string source = many_pieces();
+    const UnpackRun run = unpack(fault("write", "BGM13.ZMD", "sigkill", 0), source);
+    EXPECT_EQ(run.result.status, killed);
+    FileTree expected{{"ALL_ZMD.DAT", source},
+                      {".kit-XXXXXX/", ""},
+                      {".kit-XXXXXX/BGM13.ZMD", ""},
+                      {".kit-XXXXXX/kit-manifest.json", ""}};
+    for (unsigned index = 0; index < 13; ++index) expected[".kit-XXXXXX/" + piece_name(index)] = piece_content(index);
+    EXPECT_EQ(run.tree, expected);
+}
+
+// Whichever call fails, the report is the one line of one piece at a time and nothing is left.
+struct ManyPiecesFailure {
+    std::string name;
+    std::string call;
+    std::string file;
+    friend void PrintTo(const ManyPiecesFailure& row, std::ostream* out) { *out << row.name; }
+};
+
+class FailureAmongManyPieces : public testing::TestWithParam<ManyPiecesFailure> {};
+
+TEST_P(FailureAmongManyPieces, LeavesNothingAndSaysSo) {
+    const std::string source = many_pieces();
+    const UnpackRun run = unpack(fault(GetParam().call, GetParam().file), source);
+    EXPECT_EQ(run.result.out, "ALL_ZMD.DAT.d: cannot write: Input/output error\n");
+    EXPECT_EQ(run.result.err, "");
+    EXPECT_EQ(run.result.status, 1);
+    EXPECT_EQ(run.tree, (FileTree{{"ALL_ZMD.DAT", source}}));
+}
+
+const ManyPiecesFailure many_pieces_failures[] = {
+    {"WriteOfTheFirst", "write", "BGM00"},
+    {"WriteOfALaterOne", "write", "BGM13"},
+    {"SyncOfTheFirst", "fsync", "BGM00"},
+    {"SyncOfTheLast", "fsync", "BGM19"},
+};
+
+std::string failure_name(const testing::TestParamInfo<ManyPiecesFailure>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(ManyPieces, FailureAmongManyPieces, testing::ValuesIn(many_pieces_failures), failure_name);
+
+// A signal while later pieces are decoded ahead removes the hidden folder before it ends the run.
+TEST(UnpackedFolder, ASignalAmongManyPiecesRemovesTheHiddenFolder) {
+    const std::string source = many_pieces();
+    const UnpackRun run = unpack(signal_at_open({"", "sigterm_after", SIGTERM, "BGM07"}), source);
+    EXPECT_EQ(run.result.status, -1000 - SIGTERM);
+    EXPECT_EQ(run.result.out, "");
+    EXPECT_EQ(run.tree, (FileTree{{"ALL_ZMD.DAT", source}}));
+}
+
+// Every piece reaches the disk in the order of the container, then the manifest, then the folder.
+TEST(UnpackedFolder, SyncsManyPiecesInTheirOrder) {
+    TempDir dir, logs;
+    dir.put("ALL_ZMD.DAT", many_pieces());
+    const std::string log = (logs.path() / "calls").string();
+    const RunResult result =
+        run_program(program_path("kitunpack"), {"ALL_ZMD.DAT"}, dir.path(),
+                    {.environment = {"LD_PRELOAD=" KIT_FAULT_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0",
+                                     "KIT_FAULT_LOG=" + log}});
+    EXPECT_EQ(result.status, 0);
+    std::string expected;
+    for (unsigned index = 0; index < 20; ++index) expected += "fsync " + piece_name(index) + "\n";
+    EXPECT_EQ(masked_temporary_names(read_bytes(log)),
+              expected + "fsync kit-manifest.json\nfsync .kit-XXXXXX\nrenameat2 .kit-XXXXXX ALL_ZMD.DAT.d\nfsync .\n");
 }
 
 }  // namespace
