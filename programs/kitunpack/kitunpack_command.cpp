@@ -70,9 +70,9 @@ std::optional<Refusal> write_folder(const std::string& target, const std::string
     };
     Manifest manifest{.kit = std::string(kit_name_and_version), .source_name = std::string(base_name(name)),
                       .source = {data.size, checksum_of(data.span())}, .form = parts.form, .parts = {}};
-    if ((error = write_part_files(folder, parts, data.span(), end_if_signalled, manifest.parts))) {
-        return failure(error);
-    }
+    error = write_part_files(folder, parts, data.span(), [&] { return !signals.signal_waiting(); }, manifest.parts);
+    if (error) return failure(error);
+    end_if_signalled();
     std::size_t decoded = 0;
     for (std::size_t index = 0; index < parts.parts.size(); ++index) {
         const ManifestPart& record = manifest.parts[index];

@@ -7,49 +7,25 @@
 #include "util/work_ahead_in_order.hpp"
 
 #include <algorithm>
-#include <new>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <string>
 
 namespace kit {
 namespace {
 
-// The bytes of a part's file, held from its decoding until its turn to be written.
-class HeldBytes final : public ByteSink {
-public:
-    std::error_code write(std::span<const std::uint8_t> bytes) override {
-        try {
-            bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
-        } catch (const std::bad_alloc&) {
-            return std::make_error_code(std::errc::not_enough_memory);
-        }
-        return {};
-    }
-
-    void clear() { bytes_.clear(); }
-    [[nodiscard]] std::span<const std::uint8_t> span() const { return bytes_; }
-
-private:
-    std::vector<std::uint8_t> bytes_;
-};
-
-// A part as its work ahead leaves it.
-struct DecodedPart {
-    bool held = false;  // decoded into `bytes`; else it is decoded straight into its file in its turn
-    HeldBytes bytes;
-    ManifestPart record;
-    std::error_code error;
-};
-
 // The most bytes a part's file can take: its stored bytes, or what a stream header it begins with says it decodes
-// to, so that the bound on what is held is never passed.
+// to, so that the bound on what is written and not yet synced is never passed. A clean stream gives at most 18 bytes for each reference of
+// two bytes and its flag bit, less than 9 bytes for each of its own, whatever a header says.
 std::uint64_t most_bytes_of(const SourcePart& part, std::span<const std::uint8_t> source) {
     const std::span<const std::uint8_t> bytes = source.subspan(part.offset, part.length);
+    const std::uint64_t most_decoded = std::uint64_t{9} * bytes.size();
     std::uint64_t most = bytes.size();
     for (const StreamForm* form : {&signed_form, &size_prefixed_form}) {
         if (bytes.size() < form->header_length()) continue;
         if (const auto size = read_original_size(*form, bytes.first(form->header_length()))) {
-            most = std::max<std::uint64_t>(most, *size);
+            most = std::max(most, std::min<std::uint64_t>(*size, most_decoded));
         }
     }
     return most;
@@ -99,52 +75,88 @@ std::error_code decode_part(SourceForm form, const SourcePart& part, std::span<c
     return record_part(piece, source, sink, record);
 }
 
-// Makes, writes and finishes the file of part `part`, in its turn.
-std::error_code write_part_file(UnpackedFolder& folder, SourceForm form, const SourcePart& part,
-                                std::span<const std::uint8_t> source, DecodedPart& decoded) {
-    std::error_code error;
-    File file = create_part_file(folder, part.name, decoded.record.file, error);
-    if (error) return error;
-    if (decoded.held) {
-        error = decoded.error ? decoded.error : file.write_all(decoded.bytes.span());
-    } else {
-        FileSink sink(file);
-        error = decode_part(form, part, source, sink, [&] { return file.truncate(); }, decoded.record);
+// A part's file, made in its turn, and what its work made of it.
+struct PartFileMade {
+    File file;
+    ManifestPart record;  // its file's name once made, the rest once written
+    std::error_code error;  // what kept it from being made or written
+};
+
+// The parts' files, made on the calling thread in the order of the parts a run's bound ahead of the work on them,
+// so that each takes the name that one at a time would give it, and any signal their making raises is the calling
+// thread's to take; the work on a part takes its file once made.
+class FilesAhead {
+public:
+    FilesAhead(UnpackedFolder& folder, const SourceParts& parts)
+        : folder_(folder), parts_(parts), files_(parts.parts.size()) {}
+
+    // Makes the next part's file, if one is left.
+    void make_next() {
+        if (next_ == files_.size()) return;
+        PartFileMade made;
+        made.file = create_part_file(folder_, parts_.parts[next_].name, made.record.file, made.error);
+        const std::lock_guard lock(mutex_);
+        files_[next_++] = std::move(made);
+        changed_.notify_all();
     }
-    return error ? error : UnpackedFolder::finish_file(file);
-}
+
+    // Part `index`'s file, once made; once the run stops, none (std::errc::operation_canceled).
+    PartFileMade take(std::size_t index) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return index < next_ || stopped_; });
+        if (index >= next_) return {.file = {}, .record = {}, .error = std::make_error_code(std::errc::operation_canceled)};
+        return std::move(files_[index]);
+    }
+
+    void stop() {
+        const std::lock_guard lock(mutex_);
+        stopped_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    UnpackedFolder& folder_;
+    const SourceParts& parts_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<PartFileMade> files_;
+    std::size_t next_ = 0;  // the next to make; only the calling thread writes it
+    bool stopped_ = false;
+};
 
 }  // namespace
 
 std::error_code write_part_files(UnpackedFolder& folder, const SourceParts& parts,
-                                 std::span<const std::uint8_t> source, const std::function<void()>& after_each,
+                                 std::span<const std::uint8_t> source, const std::function<bool()>& go_on,
                                  std::vector<ManifestPart>& records) {
     std::vector<std::uint64_t> weights;
     weights.reserve(parts.parts.size());
     for (const SourcePart& part : parts.parts) weights.push_back(most_bytes_of(part, source));
+    FilesAhead files(folder, parts);
+    for (std::size_t made = 0; made < most_files_held; ++made) files.make_next();
     const auto work = [&](std::size_t index) {
-        DecodedPart decoded;
-        if (weights[index] > most_bytes_held) return decoded;
-        decoded.held = true;
-        decoded.error = decode_part(
-            parts.form, parts.parts[index], source, decoded.bytes,
-            [&] {
-                decoded.bytes.clear();
-                return std::error_code{};
-            },
-            decoded.record);
-        return decoded;
+        PartFileMade part = files.take(index);
+        if (part.error) return part;
+        FileSink sink(part.file);
+        part.error = decode_part(parts.form, parts.parts[index], source, sink, [&] { return part.file.truncate(); },
+                                 part.record);
+        return part;
     };
     std::error_code failure;
-    const auto finish = [&](std::size_t index, DecodedPart& decoded, const std::string&) {
-        failure = write_part_file(folder, parts.form, parts.parts[index], source, decoded);
-        if (failure) return false;
-        after_each();
-        records.push_back(std::move(decoded.record));
+    const auto finish = [&](std::size_t, PartFileMade& part, const std::string&) {
+        // Made before anything here can fail, so that no work waits for a file that is never made.
+        files.make_next();
+        failure = part.error ? part.error : UnpackedFolder::finish_file(part.file);
+        const bool going_on = !failure && go_on();
+        if (!going_on) {
+            files.stop();
+            return false;
+        }
+        records.push_back(std::move(part.record));
         return true;
     };
-    FilesInOrder<DecodedPart> run(parts.parts.size(), [&](std::size_t index) { return weights[index]; }, work,
-                                  finish);
+    FilesInOrder<PartFileMade> run(parts.parts.size(), [&](std::size_t index) { return weights[index]; }, work,
+                                   finish);
     run.run(usable_processors());
     return failure;
 }

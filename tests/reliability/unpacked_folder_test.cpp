@@ -46,13 +46,28 @@ FileTree with_source(FileTree tree) {
     return tree;
 }
 
+// What a kill while the parts are written leaves: the source, and under the hidden name the manifest's file, still
+// empty, and every file in `parts` begun, each holding a beginning of its content, since several parts are written
+// at once; never a folder under the target's name.
+void expect_hidden_beginnings(const UnpackRun& run, const std::string& source, const FileTree& parts) {
+    EXPECT_EQ(run.result.status, killed);
+    const FileTree others{{"ALL_ZMD.DAT", source}, {".kit-XXXXXX/", ""}, {".kit-XXXXXX/kit-manifest.json", ""}};
+    for (const auto& [path, bytes] : others) {
+        const auto found = run.tree.find(path);
+        ASSERT_NE(found, run.tree.end()) << path;
+        EXPECT_TRUE(found->second == bytes) << path;
+    }
+    for (const auto& [name, content] : parts) {
+        const auto found = run.tree.find(".kit-XXXXXX/" + name);
+        ASSERT_NE(found, run.tree.end()) << name;
+        EXPECT_TRUE(content.str().starts_with(found->second.str())) << name << ": " << found->second.str().size();
+    }
+    EXPECT_EQ(run.tree.size(), others.size() + parts.size());
+}
+
 TEST(UnpackedFolder, KilledWhileAPartIsWrittenLeavesOnlyTheHiddenFolder) {
     const UnpackRun run = unpack(fault("write", "BGM01.ZMD", "sigkill", 0));
-    EXPECT_EQ(run.result.status, killed);
-    EXPECT_EQ(run.tree, with_source({{".kit-XXXXXX/", ""},
-                                     {".kit-XXXXXX/BGM00.ZMD", content0},
-                                     {".kit-XXXXXX/BGM01.ZMD", ""},
-                                     {".kit-XXXXXX/kit-manifest.json", ""}}));
+    expect_hidden_beginnings(run, container, {{"BGM00.ZMD", content0}, {"BGM01.ZMD", ""}});
 }
 
 TEST(UnpackedFolder, KilledJustBeforeTakingItsNameLeavesTheWholeFolderHidden) {
@@ -181,16 +196,13 @@ std::string many_pieces() {
     return source;
 }
 
-TEST(UnpackedFolder, KilledWhileALaterOfManyPiecesIsWrittenLeavesTheOnesBeforeItAndNoMore) {
+// The files of the pieces are made in their order, all of them here before the first is written.
+TEST(UnpackedFolder, KilledWhileALaterOfManyPiecesIsWrittenLeavesOnlyTheHiddenFolder) {
     const std::string source = many_pieces();
     const UnpackRun run = unpack(fault("write", "BGM13.ZMD", "sigkill", 0), source);
-    EXPECT_EQ(run.result.status, killed);
-    FileTree expected{{"ALL_ZMD.DAT", source},
-                      {".kit-XXXXXX/", ""},
-                      {".kit-XXXXXX/BGM13.ZMD", ""},
-                      {".kit-XXXXXX/kit-manifest.json", ""}};
-    for (unsigned index = 0; index < 13; ++index) expected[".kit-XXXXXX/" + piece_name(index)] = piece_content(index);
-    EXPECT_EQ(run.tree, expected);
+    FileTree parts;
+    for (unsigned index = 0; index < 20; ++index) parts[piece_name(index)] = index == 13 ? "" : piece_content(index);
+    expect_hidden_beginnings(run, source, parts);
 }
 
 // Whichever call fails, the report is the one line of one piece at a time and nothing is left.
