@@ -179,6 +179,24 @@ INSTANTIATE_TEST_SUITE_P(
                 "nothing was written\n")),
     case_name);
 
+// Of many changed pieces stored again at once, the first that cannot be stored is the one reported, though a later
+// one, far smaller, fails first; nothing is written.
+TEST(KitrepackAtOnce, TheFirstOfManyPiecesThatCannotBeStoredIsReported) {
+    ExpectedSource source{SourceForm::container, "ALL_ZMD.DAT", "", {}, ""};
+    for (unsigned index = 0; index < 20; ++index) {
+        const std::string name = (index < 10 ? "BGM0" : "BGM") + std::to_string(index) + ".ZMD";
+        source.parts.push_back(signed_part(name, game_text(100 + index)));
+    }
+    FileTree before = unpacked(source);
+    before["ALL_ZMD.DAT.d/BGM00.ZMD"] = game_text(128 * 1024);
+    before["ALL_ZMD.DAT.d/BGM07.ZMD"] = "Lzs1";
+    before["ALL_ZMD.DAT.d/BGM08.ZMD"] = game_text(500);
+    before["ALL_ZMD.DAT.d/BGM15.ZMD"] = "Lzs1";
+    check_case("kitrepack", refused("first_of_many", {"ALL_ZMD.DAT.d"}, before,
+                                    "ALL_ZMD.DAT.d/BGM07.ZMD: cannot compress: every stream of it would hold the "
+                                    "signature\n"));
+}
+
 // The manifest names the file it was made of, and a folder renamed names another: only --from names its source.
 TEST(Kitrepack, AFolderRenamedNamesNoSourceOfItsOwn) {
     FileTree before;

@@ -29,8 +29,7 @@ Manifest manifest_of(const std::string& text) {
 // Each edited part comes back exactly as the folder holds it when the result is taken apart again, every other part
 // keeps the bytes the source stored, the manifest describes the result as kitunpack would, and nothing else is
 // left behind; a second repack finds nothing changed.
-TEST_P(Repacked, GivesExactlyTheEditsWhenTakenApartAgain) {
-    const Edit& edit = GetParam();
+void check_repacked(const Edit& edit) {
     const std::string source = edit.source.name;
     const std::string folder = source + ".d";
     TempDir dir;
@@ -81,6 +80,22 @@ TEST_P(Repacked, GivesExactlyTheEditsWhenTakenApartAgain) {
     const RunResult second = run_program(program_path("kitrepack"), {folder}, dir.path());
     EXPECT_EQ(second.out, folder + ": nothing changed; " + source + " was left as it was\n");
     EXPECT_EQ(second.status, 0);
+}
+
+TEST_P(Repacked, GivesExactlyTheEditsWhenTakenApartAgain) { check_repacked(GetParam()); }
+
+// Twenty pieces, every one changed, the first far the largest, so that the pieces after it are stored again before
+// it is: the result, its lines and its manifest are what one piece at a time gives.
+TEST(RepackedAtOnce, EveryOneOfTwentyPiecesOfDifferentSizes) {
+    Edit edit{"twenty_pieces", {SourceForm::container, "ALL_ZMD.DAT", "HEAD", {}, ""}, {}};
+    for (unsigned index = 0; index < 20; ++index) {
+        const std::string name = (index < 10 ? "BGM0" : "BGM") + std::to_string(index) + ".ZMD";
+        const std::size_t size = index == 0 ? 256 * 1024 : (20 - index) * 700;
+        edit.source.parts.push_back(index % 4 == 3 ? padded(signed_part(name, game_text(size / 2)))
+                                                   : signed_part(name, game_text(size / 2)));
+        edit.files[name] = game_text(size) + " changed " + std::to_string(index);
+    }
+    check_repacked(edit);
 }
 
 INSTANTIATE_TEST_SUITE_P(
