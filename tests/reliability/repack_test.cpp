@@ -2,6 +2,7 @@
 // fault shim: a second repack of the folder is refused while the first holds either file, and an edit made while
 // the source is replaced is never lost: the manifest describes what was read, so the next repack takes the edit.
 #include "tests/reliability/file_changes.hpp"
+#include "tests/reliability/fixtures.hpp"
 #include "tests/support/programs.hpp"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace kit::test {
 namespace {
@@ -72,6 +75,28 @@ TEST(Repack, ASourceWrittenToBetweenItsTwoReadsGivesNoResult) {
     std::string rewritten = program.before.at("a");
     rewritten.front() = '#';
     EXPECT_EQ(dir.tree(), with(program.before, "a", rewritten));
+}
+
+// Where no thread can be started, the calling thread stores every changed part again, to the same result.
+TEST(Repack, ManyChangedPiecesWithoutThreadsGiveTheSameResult) {
+    std::string source = "HEAD";
+    for (unsigned index = 0; index < 12; ++index) source += drext_input(sample_text(3000 + 100 * index));
+    const auto repacked = [&](const std::vector<std::string>& settings) {
+        TempDir dir;
+        dir.put("ALL_ZMD.DAT", source);
+        EXPECT_EQ(run_program(program_path("kitunpack"), {"ALL_ZMD.DAT"}, dir.path()).status, 0);
+        for (unsigned index = 0; index < 12; ++index) {
+            dir.put("ALL_ZMD.DAT.d/BGM" + std::string(index < 10 ? "0" : "") + std::to_string(index) + ".ZMD",
+                    sample_text(5000 - 100 * index) + "changed");
+        }
+        const RunResult run =
+            run_program(program_path("kitrepack"), {"ALL_ZMD.DAT.d"}, dir.path(), {.environment = settings});
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_TRUE(run.out.find("12 parts changed") != std::string::npos) << run.out;
+        return std::pair{run.out, dir.tree()};
+    };
+    EXPECT_EQ(repacked({"LD_PRELOAD=" KIT_FAULT_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0", "KIT_NO_THREADS=1"}),
+              repacked({}));
 }
 
 }  // namespace

@@ -260,5 +260,16 @@ TEST(UnpackedFolder, SyncsManyPiecesInTheirOrder) {
               expected + "fsync kit-manifest.json\nfsync .kit-XXXXXX\nrenameat2 .kit-XXXXXX ALL_ZMD.DAT.d\nfsync .\n");
 }
 
+// Where no thread can be started, the calling thread does every part, to the same folder.
+TEST(UnpackedFolder, ManyPiecesWithoutThreadsGiveTheSameFolder) {
+    const std::string source = many_pieces();
+    const UnpackRun alone = unpack(
+        {"LD_PRELOAD=" KIT_FAULT_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0", "KIT_NO_THREADS=1"}, source);
+    EXPECT_EQ(alone.result.out, "ALL_ZMD.DAT: unpacked into ALL_ZMD.DAT.d: 20 parts, 20 decoded\n");
+    EXPECT_EQ(alone.result.status, 0);
+    EXPECT_EQ(alone.tree.size(), 23U);
+    EXPECT_TRUE(alone.tree == unpack({}, source).tree);
+}
+
 }  // namespace
 }  // namespace kit::test
