@@ -15,9 +15,9 @@
 namespace kit {
 namespace {
 
-// The most bytes a part's file can take: its stored bytes, or what a stream header it begins with says it decodes
-// to, so that the bound on what is written and not yet synced is never passed. A clean stream gives at most 18 bytes for each reference of
-// two bytes and its flag bit, less than 9 bytes for each of its own, whatever a header says.
+// The most bytes a part's file can take, so that the bound on what is written and not yet synced is never passed:
+// its stored bytes, or what a stream header it begins with says it decodes to. A stream gives at most 18 bytes for
+// each reference of two bytes and its flag bit, less than 9 bytes for each of its own, whatever a header says.
 std::uint64_t most_bytes_of(const SourcePart& part, std::span<const std::uint8_t> source) {
     const std::span<const std::uint8_t> bytes = source.subspan(part.offset, part.length);
     const std::uint64_t most_decoded = std::uint64_t{9} * bytes.size();
@@ -104,8 +104,10 @@ public:
     PartFileMade take(std::size_t index) {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return index < next_ || stopped_; });
-        if (index >= next_) return {.file = {}, .record = {}, .error = std::make_error_code(std::errc::operation_canceled)};
-        return std::move(files_[index]);
+        if (index < next_) return std::move(files_[index]);
+        PartFileMade none;
+        none.error = std::make_error_code(std::errc::operation_canceled);
+        return none;
     }
 
     void stop() {
@@ -144,7 +146,7 @@ std::error_code write_part_files(UnpackedFolder& folder, const SourceParts& part
     };
     std::error_code failure;
     const auto finish = [&](std::size_t, PartFileMade& part, const std::string&) {
-        // Made before anything here can fail, so that no work waits for a file that is never made.
+        // The next file first, so that the work ahead never waits for one.
         files.make_next();
         failure = part.error ? part.error : UnpackedFolder::finish_file(part.file);
         const bool going_on = !failure && go_on();

@@ -23,7 +23,8 @@ struct UnpackRun {
     FileTree tree;  // hidden names masked
 };
 
-UnpackRun unpack(const std::vector<std::string>& settings, const std::string& source = container) {
+UnpackRun unpack(const std::vector<std::string>& settings,
+                 const std::string& source = container) {
     TempDir dir;
     dir.put("ALL_ZMD.DAT", source);
     UnpackRun run{run_program(program_path("kitunpack"), {"ALL_ZMD.DAT"}, dir.path(), {.environment = settings}), {}};
