@@ -11,9 +11,9 @@
 namespace kit {
 
 // Closes files on a thread of its own. The close of an input that a result has just replaced is the last
-// reference to its old content, whose blocks the file system frees then; on a journaling file system that waits
-// for the commit the syncs of the files after it have started, and a run that closed it itself would wait with it
-// before it could put the next file in place. Only a file whose close can lose nothing is handed over: one read,
+// reference to its old content, whose blocks the file system frees then: on ext4, while the syncs of the files
+// after it go on, about half a millisecond that a run closing it itself would wait before putting the next file
+// in place (HACKING.md, "A run over many files on a disk"). Only a file whose close can lose nothing is handed over: one read,
 // never written. At most `most_waiting` files wait for their close, so that open descriptors stay bounded: close()
 // waits for room beyond them. Without a thread of its own it closes each file itself. The destructor waits for
 // every close.
