@@ -1,15 +1,17 @@
 #include "stream_file/decompress_command.hpp"
 
 #include "stream_file/decode_file.hpp"
-#include "util/work_ahead_in_order.hpp"
+#include "util/background_closer.hpp"
 #include "util/console.hpp"
 #include "util/file.hpp"
 #include "util/named_files.hpp"
 #include "util/processors.hpp"
 #include "util/removed_on_signal.hpp"
 #include "util/replacement_file.hpp"
+#include "util/work_ahead_in_order.hpp"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -116,6 +118,7 @@ DecodedBeside decode_beside(const Decompressor& command, const std::vector<Named
 int decompress_beside(const Decompressor& command, const std::vector<NamedFile>& files) {
     int first_failure = decompressed;
     std::vector<std::string> replaced;
+    BackgroundCloser closer(most_files_held);
     const auto finish = [&](std::size_t i, DecodedBeside& beside, std::string text) {
         print(text);
         Outcome& outcome = beside.decoded.outcome;
@@ -128,6 +131,7 @@ int decompress_beside(const Decompressor& command, const std::vector<NamedFile>&
                 outcome.status = keep_beside(name, *beside.result);
             } else {
                 replaced.push_back(name);
+                closer.close(std::move(beside.decoded.input));
             }
         }
         if (first_failure == decompressed) first_failure = outcome.status;

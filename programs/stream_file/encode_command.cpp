@@ -1,10 +1,10 @@
 #include "stream_file/encode_command.hpp"
 
-#include "util/work_ahead_in_order.hpp"
 #include "stream_form/file_stream.hpp"
 #include "stream_form/stream_encoding.hpp"
 #include "stream_form/stream_test.hpp"
 #include "util/arguments.hpp"
+#include "util/background_closer.hpp"
 #include "util/console.hpp"
 #include "util/file_line.hpp"
 #include "util/named_files.hpp"
@@ -13,6 +13,7 @@
 #include "util/read_file.hpp"
 #include "util/refusal.hpp"
 #include "util/replacement_file.hpp"
+#include "util/work_ahead_in_order.hpp"
 
 #include <algorithm>
 #include <cinttypes>
@@ -176,6 +177,7 @@ int run_encode(const Encoder& command, const Arguments& arguments) {
     const bool again = arguments.given("--again");
     const std::vector<NamedFile> files = tell_apart(arguments.names);
     std::vector<std::string> replaced;
+    BackgroundCloser closer(most_files_held);
     const unsigned processors = usable_processors();
     const unsigned at_once = arguments.count("--jobs").value_or(processors);
     // Each file worked on at once gets its share of the processors, so that the run keeps within them.
@@ -199,6 +201,7 @@ int run_encode(const Encoder& command, const Arguments& arguments) {
             failed = true;
         } else {
             replaced.push_back(files[i].name);
+            closer.close(std::move(encoded.held));
         }
         return true;
     };

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <ostream>
 #include <string>
@@ -79,12 +80,20 @@ std::vector<std::string> signal_at(const std::string& call, const std::string& a
             "KIT_SIGNAL_AFTER=" + std::to_string(after)};
 }
 
+std::vector<std::string> signal_at_close_of(const std::string& input) {
+    std::vector<std::string> settings = signal_at("close", "sigkill", 0);
+    std::replace(settings.begin(), settings.end(), std::string("KIT_SIGNAL_FILE=.kit-"), "KIT_SIGNAL_FILE=" + input);
+    return settings;
+}
+
 const KillPoint kill_points[] = {
     {"killed_before_the_first_sync", signal_at("fsync", "sigkill", 0), killed_by_sigkill, 0, 0, true},
     {"killed_after_the_first_sync", signal_at("fsync", "sigkill_after", 0), killed_by_sigkill, 0, names.size(), true},
     {"killed_before_the_second_rename", signal_at("rename", "sigkill", 1), killed_by_sigkill, 1, 0, true},
     {"killed_between_two_renames", signal_at("rename", "sigkill_after", 1), killed_by_sigkill, 2, 0, true},
     {"terminated_between_two_renames", signal_at("rename", "sigterm_after", 2), killed_by_sigterm, 3, 0, false},
+    // The second input closes on a thread of its own once its result has its name, while the run goes on.
+    {"killed_as_a_replaced_input_closes", signal_at_close_of("b"), killed_by_sigkill, 2, names.size() - 2, true},
 };
 
 class ManyFilesKilled : public testing::TestWithParam<std::tuple<Batch, KillPoint>> {};

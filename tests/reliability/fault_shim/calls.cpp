@@ -57,6 +57,7 @@ ssize_t write(int fd, const void* buffer, std::size_t size) {
 
 int close(int fd) {
     const Action action = fault("close", name_of(fd));
+    chosen_signal("close", name_of(fd), When::instead);
     int result = real<int(int)>("close")(fd);
     if (action == Action::sigterm) std::raise(SIGTERM);
     return action == Action::fail ? failed(EIO) : result;

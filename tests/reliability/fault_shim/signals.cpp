@@ -27,6 +27,11 @@
 //   KIT_SIGNAL_AFTER  for rename and fsync: how many of the chosen
 //                     calls go through untouched first, counted over every
 //                     thread (unset: every chosen call is signalled)
+//
+// For an input closed after its replacement, on a thread of its own:
+//   KIT_SIGNAL_CALL   also close (sigkill only: the call raises SIGKILL
+//                     instead, the file still open); KIT_SIGNAL_AFTER counts
+//                     the chosen closes as it counts renames
 #include "tests/reliability/fault_shim/shim.hpp"
 
 #include <algorithm>
