@@ -1,6 +1,7 @@
 #include "lzss/encode_optimal.hpp"
 #include "lzss/literal_pattern.hpp"
 #include "lzss/match_finder.hpp"
+#include "lzss/own_thread.hpp"
 #include "lzss/pattern_automaton.hpp"
 #include "lzss/reference_kinds.hpp"
 #include "lzss/stream_writer.hpp"
@@ -10,7 +11,6 @@
 #include <future>
 #include <limits>
 #include <stdexcept>
-#include <system_error>
 #include <vector>
 
 namespace kit {
@@ -221,12 +221,8 @@ AvoidingResult encode_lzss_avoiding(std::span<const std::uint8_t> input, LzssAdd
         const std::size_t count = std::min(at_once, next);
         std::vector<std::future<std::vector<Way>>> done;
         for (std::size_t index = next; index-- > next - count;) {
-            auto redo = [&, index] { return block_ways(programme, starts[index], input, index * block); };
-            try {
-                done.push_back(std::async(std::launch::async, redo));
-            } catch (const std::system_error&) {
-                done.push_back(std::async(std::launch::deferred, redo));  // no thread to be had: in this one
-            }
+            done.push_back(
+                on_own_thread([&, index] { return block_ways(programme, starts[index], input, index * block); }));
         }
         for (std::future<std::vector<Way>>& one : done) {
             const std::vector<Way> ways = one.get();

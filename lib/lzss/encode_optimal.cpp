@@ -3,12 +3,12 @@
 #include "lzss/block_match_finder.hpp"
 #include "lzss/hybrid_match_finder.hpp"
 #include "lzss/match_finder.hpp"
+#include "lzss/own_thread.hpp"
 #include "lzss/stream_writer.hpp"
 
 #include <algorithm>
 #include <array>
-#include <exception>
-#include <thread>
+#include <future>
 #include <vector>
 
 namespace kit {
@@ -26,21 +26,19 @@ std::size_t stretch_start(std::size_t blocks, std::size_t stretches, std::size_t
 }
 
 // Calls find(stretch, first, end) for each stretch of blocks [first, end) at once, each but the first on a thread
-// of its own. A stretch whose thread cannot be started is done by the calling thread, so that this never fails.
+// of its own, and returns when all are done.
 template <class Find>
 void for_each_stretch(std::size_t blocks, std::size_t stretches, Find find) {
     const auto run = [&](std::size_t stretch) {
         find(stretch, stretch_start(blocks, stretches, stretch), stretch_start(blocks, stretches, stretch + 1));
     };
-    std::vector<std::jthread> started;
-    std::size_t first_own = 1;  // the stretches from here on are the calling thread's
-    try {
-        started.reserve(stretches - 1);
-        for (; first_own < stretches; ++first_own) started.emplace_back(run, first_own);
-    } catch (const std::exception&) {
+    std::vector<std::future<void>> started;
+    started.reserve(stretches - 1);
+    for (std::size_t stretch = 1; stretch < stretches; ++stretch) {
+        started.push_back(on_own_thread([&run, stretch] { run(stretch); }));
     }
     run(0);
-    for (std::size_t stretch = first_own; stretch < stretches; ++stretch) run(stretch);
+    for (std::future<void>& one : started) one.get();
 }
 
 // Calls use(position, match) for every position of blocks [first, end), in order, with its longest match.

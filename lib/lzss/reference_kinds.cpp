@@ -1,7 +1,8 @@
 #include "lzss/reference_kinds.hpp"
 
+#include "lzss/own_thread.hpp"
+
 #include <future>
-#include <system_error>
 
 namespace kit {
 namespace {
@@ -41,14 +42,9 @@ PositionReferences::PositionReferences(std::span<const std::uint8_t> input, Lzss
     for (std::size_t wave = 0; wave < input.size(); wave += at_once * block) {
         std::vector<std::future<std::vector<Special>>> blocks;
         for (std::size_t first = wave; first < std::min(input.size(), wave + at_once * block); first += block) {
-            auto find = [&, first] {
+            blocks.push_back(on_own_thread([&, first] {
                 return find_block(input, addressing, pattern, automaton, first, longest_, special_bit);
-            };
-            try {
-                blocks.push_back(std::async(std::launch::async, find));
-            } catch (const std::system_error&) {
-                blocks.push_back(std::async(std::launch::deferred, find));  // no thread to be had: in this one
-            }
+            }));
         }
         for (std::future<std::vector<Special>>& one : blocks) {
             const std::vector<Special> specials = one.get();
