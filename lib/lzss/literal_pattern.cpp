@@ -1,11 +1,12 @@
 #include "lzss/literal_pattern.hpp"
 
-#include "lzss/match_finder.hpp"
+#include "lzss/hybrid_match_finder.hpp"
 #include "lzss/pattern_automaton.hpp"
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <vector>
 
 namespace kit {
 namespace {
@@ -52,13 +53,19 @@ bool literals_force_pattern(std::span<const std::uint8_t> input, const std::arra
     if (std::search(input.begin(), input.end(), pattern.begin(), pattern.end()) == input.end()) return false;
     Ring ring{};
     ring[0] = state_bit(0, 0);
-    MatchFinder finder(input);
-    for (std::size_t position = 0; position < input.size(); ++position) {
-        States& here = ring[position % ring.size()];
-        const States states = here;
-        here = 0;
-        if (states != 0) advance(automaton, input[position], states, finder.longest(position).length, position, ring);
-        finder.insert(position);
+    // The lengths come block by block from the hybrid finder, whose cost a position no content can drive up.
+    constexpr std::size_t block = HybridMatchFinder::block;
+    HybridMatchFinder finder(input, 0);
+    std::vector<Match> matches(block);
+    for (std::size_t start = 0; start < input.size(); start += block) {
+        finder.find(start / block, matches);
+        for (std::size_t position = start; position < std::min(input.size(), start + block); ++position) {
+            States& here = ring[position % ring.size()];
+            const States states = here;
+            here = 0;
+            if (states == 0) continue;
+            advance(automaton, input[position], states, matches[position - start].length, position, ring);
+        }
     }
     return ring[input.size() % ring.size()] == 0;
 }
