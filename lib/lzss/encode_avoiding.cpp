@@ -184,7 +184,7 @@ std::vector<Way> block_ways(Programme programme, const Ring& start, std::span<co
 AvoidingResult encode_lzss_avoiding(std::span<const std::uint8_t> input, LzssAddressing addressing,
                                     const std::array<std::uint8_t, 4>& pattern, std::span<const std::uint8_t> lead,
                                     ByteSink& output, unsigned threads) {
-    if (literals_force_pattern(input, pattern, lead)) return {};
+    if (literals_force_pattern(input, pattern, lead, threads)) return {};
     const PatternAutomaton automaton(pattern);
     const std::uint8_t start = automaton.run(0, lead);
     const FlagGroups groups(automaton);

@@ -45,27 +45,20 @@ void advance(const PatternAutomaton& automaton, std::uint8_t byte, States states
 }  // namespace
 
 bool literals_force_pattern(std::span<const std::uint8_t> input, const std::array<std::uint8_t, 4>& pattern,
-                            std::span<const std::uint8_t> lead) {
+                            std::span<const std::uint8_t> lead, unsigned threads) {
     const PatternAutomaton automaton(pattern);
     if (automaton.run(0, lead) == PatternAutomaton::found) return true;
     // Four literals in a row are four bytes in a row of the input: without the pattern there, no parse spells it
     // so, and the matches need not be looked for.
     if (std::search(input.begin(), input.end(), pattern.begin(), pattern.end()) == input.end()) return false;
+    const std::vector<std::uint8_t> longest = longest_match_lengths(input, threads);
     Ring ring{};
     ring[0] = state_bit(0, 0);
-    // The lengths come block by block from the hybrid finder, whose cost a position no content can drive up.
-    constexpr std::size_t block = HybridMatchFinder::block;
-    HybridMatchFinder finder(input, 0);
-    std::vector<Match> matches(block);
-    for (std::size_t start = 0; start < input.size(); start += block) {
-        finder.find(start / block, matches);
-        for (std::size_t position = start; position < std::min(input.size(), start + block); ++position) {
-            States& here = ring[position % ring.size()];
-            const States states = here;
-            here = 0;
-            if (states == 0) continue;
-            advance(automaton, input[position], states, matches[position - start].length, position, ring);
-        }
+    for (std::size_t position = 0; position < input.size(); ++position) {
+        States& here = ring[position % ring.size()];
+        const States states = here;
+        here = 0;
+        if (states != 0) advance(automaton, input[position], states, longest[position], position, ring);
     }
     return ring[input.size() % ring.size()] == 0;
 }

@@ -119,7 +119,10 @@ TEST_P(LiteralsForcePatternInLaterBlocks, FollowTheMatchesOfEveryBlock) {
                     input.begin() + static_cast<std::ptrdiff_t>(placement.at - copy));
     }
     std::copy(signature.begin(), signature.end(), input.begin() + static_cast<std::ptrdiff_t>(placement.at));
-    EXPECT_EQ(literals_force_pattern(input, signature, {}), placement.forced);
+    // On one thread, and on one a block, each finding its matches from the window before it.
+    for (const unsigned threads : {1u, 4u}) {
+        EXPECT_EQ(literals_force_pattern(input, signature, {}, threads), placement.forced) << threads << " threads";
+    }
 }
 
 // The signature in the last block, which the input ends inside; a copy from the block before, or from the first.
