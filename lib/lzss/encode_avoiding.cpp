@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <deque>
 #include <future>
 #include <limits>
 #include <stdexcept>
@@ -212,21 +213,24 @@ AvoidingResult encode_lzss_avoiding(std::span<const std::uint8_t> input, LzssAdd
     std::vector<std::uint8_t> items(size);
     const std::size_t states = programme.states();
     // The blocks are done again a few at once, the latest first, each into its own ways, and the way back
-    // follows them in turn.
-    const std::size_t blocks = starts.size();
+    // follows them in turn; as soon as it has left a block, the next is started, so that as many are always
+    // being done as the memory allows.
     const std::size_t at_once = std::clamp<std::size_t>(threads, 1, blocks_at_once);
+    std::deque<std::future<std::vector<Way>>> redone;
+    std::size_t unstarted = starts.size();  // the blocks [0, unstarted) are yet to be started
+    const auto start_next = [&] {
+        const std::size_t index = --unstarted;
+        redone.push_back(
+            on_own_thread([&, index] { return block_ways(programme, starts[index], input, index * block); }));
+    };
+    while (unstarted > 0 && redone.size() < at_once) start_next();
     std::size_t walked = size;
     std::size_t state = best;
-    for (std::size_t next = blocks; next > 0 && walked > 0;) {
-        const std::size_t count = std::min(at_once, next);
-        std::vector<std::future<std::vector<Way>>> done;
-        for (std::size_t index = next; index-- > next - count;) {
-            done.push_back(
-                on_own_thread([&, index] { return block_ways(programme, starts[index], input, index * block); }));
-        }
-        for (std::future<std::vector<Way>>& one : done) {
-            const std::vector<Way> ways = one.get();
-            const std::size_t first = --next * block;
+    for (std::size_t index = starts.size(); index-- > 0 && walked > 0;) {
+        {  // the block's ways are given up before the next block is started
+            const std::vector<Way> ways = redone.front().get();
+            redone.pop_front();
+            const std::size_t first = index * block;
             for (; walked > first;) {
                 const Way way = ways[(walked - first) * states + state];
                 walked -= length_of(way);
@@ -234,6 +238,7 @@ AvoidingResult encode_lzss_avoiding(std::span<const std::uint8_t> input, LzssAdd
                 state = static_cast<std::size_t>(from_of(way));
             }
         }
+        if (unstarted > 0) start_next();
     }
 
     // The stream, with the distances found again; each flag byte is known from its group's items.
