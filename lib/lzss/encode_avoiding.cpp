@@ -207,13 +207,14 @@ AvoidingResult encode_lzss_avoiding(std::span<const std::uint8_t> input, LzssAdd
     if (groups.size() * reaches > (1 << 11)) throw std::logic_error("too many parse states");
     const std::size_t size = input.size();
 
-    const PositionReferences references(input, addressing, pattern, automaton, threads);
+    PositionReferences references(input, addressing, pattern, automaton, threads);
     Programme programme(input, references, automaton, groups);
     programme.start(start);
     std::vector<Ring> starts;
     {
         for (std::size_t position = 0; position < size; ++position) {
             if (position % block == 0) starts.push_back(programme.ring());
+            if (position == references.found()) references.gather();
             // Where no way goes on, no stream keeps the pattern out: a reference whose distance had to spell
             // part of it, say. Found here, not at the end.
             if (programme.furthest() < position) return {};
