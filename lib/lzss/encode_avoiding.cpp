@@ -1,16 +1,17 @@
 #include "lzss/encode_optimal.hpp"
 #include "lzss/literal_pattern.hpp"
 #include "lzss/match_finder.hpp"
+#include "lzss/own_thread.hpp"
 #include "lzss/pattern_automaton.hpp"
 #include "lzss/reference_kinds.hpp"
 #include "lzss/stream_writer.hpp"
 
 #include <algorithm>
 #include <bit>
+#include <deque>
 #include <future>
 #include <limits>
 #include <stdexcept>
-#include <system_error>
 #include <vector>
 
 namespace kit {
@@ -30,10 +31,12 @@ constexpr Way way_of(int from, std::size_t length) {
 constexpr int from_of(Way way) { return way >> 5; }
 constexpr std::size_t length_of(Way way) { return way & 31u; }
 
-// The fewest bits to each state of a position, and the way each was reached.
+// The fewest bits to each state of a position, and the way each was reached; and which states are reached, a bit
+// each, that a position visits and clears only those (a few of some hundreds, mostly).
 struct Row {
     std::vector<std::uint64_t> bits;
     std::vector<Way> ways;
+    std::vector<std::uint64_t> reached;
 };
 // The rows of the positions the items from one position can reach, by position modulo its size.
 // A power of two, that a position's row is found with a mask.
@@ -52,6 +55,7 @@ public:
         for (Row& row : ring_) {
             row.bits.assign(states_, unreachable);
             row.ways.assign(states_, 0);
+            row.reached.assign((states_ + 63) / 64, 0);
         }
     }
 
@@ -61,7 +65,11 @@ public:
     [[nodiscard]] const Ring& ring() const { return ring_; }
     void restore(const Ring& ring) { ring_ = ring; }
     [[nodiscard]] const Row& row(std::size_t position) const { return ring_[position & (ring_.size() - 1)]; }
-    void start(std::uint8_t reach) { ring_[0].bits[state_index(FlagGroups::closed, reach)] = 0; }
+    void start(std::uint8_t reach) {
+        const std::size_t state = state_index(FlagGroups::closed, reach);
+        ring_[0].bits[state] = 0;
+        ring_[0].reached[state / 64] |= std::uint64_t{1} << state % 64;
+    }
 
     // Takes every item from `position` (whose row is final) and calls `kept(target, state, way)` on each row
     // it improves. `finder` holds every position before this one, and this one afterwards.
@@ -78,6 +86,7 @@ public:
             if (bits >= there.bits[state]) return;
             there.bits[state] = bits;
             there.ways[state] = way_of(from, length);
+            there.reached[state / 64] |= std::uint64_t{1} << state % 64;
             furthest_ = std::max(furthest_, position + length);
             kept(position + length, state, there.ways[state]);
         };
@@ -102,20 +111,23 @@ public:
                 }
             }
         };
-        for (std::size_t state = 0; state < states_; ++state) {
-            const std::uint64_t bits = here.bits[state];
-            if (bits == unreachable) continue;
-            const int group = static_cast<int>(state / reaches);
-            const auto reach = static_cast<std::uint8_t>(state % reaches);
-            // The same group with nothing of the pattern reached, for as few bits, does all this state can.
-            if (reach != 0 && here.bits[state - reach] <= bits) continue;
-            if (group != FlagGroups::closed) {
-                items(group, reach, bits, static_cast<int>(state));
-                continue;
-            }
-            for (std::uint8_t promised = 0; promised < reaches; ++promised) {
-                if (const int opened = groups_.open(reach, promised); opened != FlagGroups::none) {
-                    items(opened, promised, bits, static_cast<int>(state));
+        // The items reach later positions only: this row's states stay as they are while they are visited.
+        for (std::size_t word = 0; word < here.reached.size(); ++word) {
+            for (std::uint64_t left = here.reached[word]; left != 0; left &= left - 1) {
+                const std::size_t state = word * 64 + static_cast<std::size_t>(std::countr_zero(left));
+                const std::uint64_t bits = here.bits[state];
+                const int group = static_cast<int>(state / reaches);
+                const auto reach = static_cast<std::uint8_t>(state % reaches);
+                // The same group with nothing of the pattern reached, for as few bits, does all this state can.
+                if (reach != 0 && here.bits[state - reach] <= bits) continue;
+                if (group != FlagGroups::closed) {
+                    items(group, reach, bits, static_cast<int>(state));
+                    continue;
+                }
+                for (std::uint8_t promised = 0; promised < reaches; ++promised) {
+                    if (const int opened = groups_.open(reach, promised); opened != FlagGroups::none) {
+                        items(opened, promised, bits, static_cast<int>(state));
+                    }
                 }
             }
         }
@@ -128,7 +140,12 @@ public:
         }
         referenced_.clear();
         // The row stands for the position one ring further on now.
-        std::fill(here.bits.begin(), here.bits.end(), unreachable);
+        for (std::size_t word = 0; word < here.reached.size(); ++word) {
+            for (std::uint64_t left = here.reached[word]; left != 0; left &= left - 1) {
+                here.bits[word * 64 + static_cast<std::size_t>(std::countr_zero(left))] = unreachable;
+            }
+            here.reached[word] = 0;
+        }
     }
 
 private:
@@ -160,13 +177,13 @@ constexpr std::size_t block = 16384;
 // The most blocks done again at once: each holds a way for every state of its positions.
 constexpr std::size_t blocks_at_once = 8;
 
-// The way to each state of each position of the block from `first` on, and of the position where it ends, done
-// again from the rows at its start.
-std::vector<Way> block_ways(Programme programme, const Ring& start, std::span<const std::uint8_t> input,
-                            std::size_t first) {
+// Into `ways`, the way to each state of each position of the block from `first` on, and of the position where it
+// ends, done again from the rows at its start.
+void block_ways(Programme programme, const Ring& start, std::span<const std::uint8_t> input, std::size_t first,
+                std::vector<Way>& ways) {
     const std::size_t states = programme.states();
     const std::size_t end = std::min(input.size(), first + block);
-    std::vector<Way> ways((end - first + 1) * states);
+    ways.assign((end - first + 1) * states, 0);
     programme.restore(start);
     for (std::size_t at = first; at <= std::min(end, first + lzss_max_length); ++at) {
         std::copy_n(programme.row(at).ways.begin(), states, ways.begin() + static_cast<std::ptrdiff_t>((at - first) * states));
@@ -176,7 +193,6 @@ std::vector<Way> block_ways(Programme programme, const Ring& start, std::span<co
             if (target <= end) ways[(target - first) * states + reached] = way;
         });
     }
-    return ways;
 }
 
 }  // namespace
@@ -184,20 +200,21 @@ std::vector<Way> block_ways(Programme programme, const Ring& start, std::span<co
 AvoidingResult encode_lzss_avoiding(std::span<const std::uint8_t> input, LzssAddressing addressing,
                                     const std::array<std::uint8_t, 4>& pattern, std::span<const std::uint8_t> lead,
                                     ByteSink& output, unsigned threads) {
-    if (literals_force_pattern(input, pattern, lead)) return {};
+    if (literals_force_pattern(input, pattern, lead, threads)) return {};
     const PatternAutomaton automaton(pattern);
     const std::uint8_t start = automaton.run(0, lead);
     const FlagGroups groups(automaton);
     if (groups.size() * reaches > (1 << 11)) throw std::logic_error("too many parse states");
     const std::size_t size = input.size();
 
-    const PositionReferences references(input, addressing, pattern, automaton, threads);
+    PositionReferences references(input, addressing, pattern, automaton, threads);
     Programme programme(input, references, automaton, groups);
     programme.start(start);
     std::vector<Ring> starts;
     {
         for (std::size_t position = 0; position < size; ++position) {
             if (position % block == 0) starts.push_back(programme.ring());
+            if (position == references.found()) references.gather();
             // Where no way goes on, no stream keeps the pattern out: a reference whose distance had to spell
             // part of it, say. Found here, not at the end.
             if (programme.furthest() < position) return {};
@@ -212,32 +229,32 @@ AvoidingResult encode_lzss_avoiding(std::span<const std::uint8_t> input, LzssAdd
     std::vector<std::uint8_t> items(size);
     const std::size_t states = programme.states();
     // The blocks are done again a few at once, the latest first, each into its own ways, and the way back
-    // follows them in turn.
-    const std::size_t blocks = starts.size();
+    // follows them in turn; as soon as it has left a block, the next is started into that block's ways, so that
+    // as many are always being done as the memory allows, and only that memory is ever taken.
     const std::size_t at_once = std::clamp<std::size_t>(threads, 1, blocks_at_once);
+    std::vector<std::vector<Way>> tables(at_once);  // block `index`'s ways are tables[index % at_once]
+    std::deque<std::future<void>> redone;
+    std::size_t unstarted = starts.size();  // the blocks [0, unstarted) are yet to be started
+    const auto start_next = [&] {
+        const std::size_t index = --unstarted;
+        redone.push_back(on_own_thread(
+            [&, index] { block_ways(programme, starts[index], input, index * block, tables[index % at_once]); }));
+    };
+    while (unstarted > 0 && redone.size() < at_once) start_next();
     std::size_t walked = size;
     std::size_t state = best;
-    for (std::size_t next = blocks; next > 0 && walked > 0;) {
-        const std::size_t count = std::min(at_once, next);
-        std::vector<std::future<std::vector<Way>>> done;
-        for (std::size_t index = next; index-- > next - count;) {
-            auto redo = [&, index] { return block_ways(programme, starts[index], input, index * block); };
-            try {
-                done.push_back(std::async(std::launch::async, redo));
-            } catch (const std::system_error&) {
-                done.push_back(std::async(std::launch::deferred, redo));  // no thread to be had: in this one
-            }
+    for (std::size_t index = starts.size(); index-- > 0 && walked > 0;) {
+        redone.front().get();
+        redone.pop_front();
+        const std::vector<Way>& ways = tables[index % at_once];
+        const std::size_t first = index * block;
+        for (; walked > first;) {
+            const Way way = ways[(walked - first) * states + state];
+            walked -= length_of(way);
+            items[walked] = static_cast<std::uint8_t>(length_of(way) | (state % reaches) << 5);
+            state = static_cast<std::size_t>(from_of(way));
         }
-        for (std::future<std::vector<Way>>& one : done) {
-            const std::vector<Way> ways = one.get();
-            const std::size_t first = --next * block;
-            for (; walked > first;) {
-                const Way way = ways[(walked - first) * states + state];
-                walked -= length_of(way);
-                items[walked] = static_cast<std::uint8_t>(length_of(way) | (state % reaches) << 5);
-                state = static_cast<std::size_t>(from_of(way));
-            }
-        }
+        if (unstarted > 0) start_next();
     }
 
     // The stream, with the distances found again; each flag byte is known from its group's items.

@@ -1,59 +1,19 @@
 #include "lzss/encode_optimal.hpp"
 
 #include "lzss/block_match_finder.hpp"
+#include "lzss/block_stretches.hpp"
 #include "lzss/hybrid_match_finder.hpp"
 #include "lzss/match_finder.hpp"
 #include "lzss/stream_writer.hpp"
 
 #include <algorithm>
 #include <array>
-#include <exception>
-#include <thread>
 #include <vector>
 
 namespace kit {
 namespace {
 
 constexpr std::size_t block = BlockMatchFinder::block;
-
-// How many stretches of whole blocks the work is shared out in: one a thread, none empty.
-std::size_t stretch_count(std::size_t blocks, unsigned threads) {
-    return std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(blocks, 1));
-}
-
-std::size_t stretch_start(std::size_t blocks, std::size_t stretches, std::size_t stretch) {
-    return blocks * stretch / stretches;
-}
-
-// Calls find(stretch, first, end) for each stretch of blocks [first, end) at once, each but the first on a thread
-// of its own. A stretch whose thread cannot be started is done by the calling thread, so that this never fails.
-template <class Find>
-void for_each_stretch(std::size_t blocks, std::size_t stretches, Find find) {
-    const auto run = [&](std::size_t stretch) {
-        find(stretch, stretch_start(blocks, stretches, stretch), stretch_start(blocks, stretches, stretch + 1));
-    };
-    std::vector<std::jthread> started;
-    std::size_t first_own = 1;  // the stretches from here on are the calling thread's
-    try {
-        started.reserve(stretches - 1);
-        for (; first_own < stretches; ++first_own) started.emplace_back(run, first_own);
-    } catch (const std::exception&) {
-    }
-    run(0);
-    for (std::size_t stretch = first_own; stretch < stretches; ++stretch) run(stretch);
-}
-
-// Calls use(position, match) for every position of blocks [first, end), in order, with its longest match.
-template <class Use>
-void for_each_longest(std::span<const std::uint8_t> input, std::size_t first, std::size_t end, Use use) {
-    HybridMatchFinder finder(input, first);
-    std::vector<Match> matches(block);
-    for (std::size_t index = first; index < end; ++index) {
-        finder.find(index, matches);
-        const std::size_t start = index * block;
-        for (std::size_t at = 0; at < std::min(block, input.size() - start); ++at) use(start + at, matches[at]);
-    }
-}
 
 // Replaces each position's longest match by the length of the item a
 // shortest parse from there on starts with (1: a literal). Every length from
@@ -143,14 +103,9 @@ std::error_code encode_lzss_optimal(std::span<const std::uint8_t> input, LzssAdd
                                     unsigned threads) {
     // The longest match at every position, then the parse, then the distances of the parse's references, found
     // again, as a byte a position is all the memory there is for them.
-    std::vector<std::uint8_t> items(input.size());
+    std::vector<std::uint8_t> items = longest_match_lengths(input, threads);
     const std::size_t blocks = (input.size() + block - 1) / block;
     const std::size_t stretches = stretch_count(blocks, threads);
-    for_each_stretch(blocks, stretches, [&](std::size_t, std::size_t first, std::size_t end) {
-        for_each_longest(input, first, end, [&](std::size_t position, const Match& match) {
-            items[position] = static_cast<std::uint8_t>(match.length);
-        });
-    });
     choose_items(items);
     const std::vector<std::size_t> firsts = first_items(items, blocks, stretches);
     for_each_stretch(blocks, stretches, [&](std::size_t stretch, std::size_t first, std::size_t end) {

@@ -1,5 +1,7 @@
 #include "lzss/hybrid_match_finder.hpp"
 
+#include "lzss/block_stretches.hpp"
+
 #include <algorithm>
 #include <limits>
 
@@ -61,6 +63,24 @@ void HybridMatchFinder::find(std::size_t index, std::span<Match> matches) {
     if (find_on_chains(start, end, matches)) return;
     ++blocks_sorted_;
     sorted_.find(index, matches);
+}
+
+std::vector<std::uint8_t> longest_match_lengths(std::span<const std::uint8_t> input, unsigned threads) {
+    constexpr std::size_t block = HybridMatchFinder::block;
+    std::vector<std::uint8_t> lengths(input.size());
+    const std::size_t blocks = (input.size() + block - 1) / block;
+    for_each_stretch(blocks, stretch_count(blocks, threads), [&](std::size_t, std::size_t first, std::size_t end) {
+        HybridMatchFinder finder(input, first);
+        std::vector<Match> matches(block);
+        for (std::size_t index = first; index < end; ++index) {
+            finder.find(index, matches);
+            const std::size_t start = index * block;
+            for (std::size_t at = 0; at < std::min(block, input.size() - start); ++at) {
+                lengths[start + at] = static_cast<std::uint8_t>(matches[at].length);
+            }
+        }
+    });
+    return lengths;
 }
 
 }  // namespace kit

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace kit {
 
@@ -45,5 +46,9 @@ private:
     BlockMatchFinder sorted_;
     std::size_t blocks_sorted_ = 0;
 };
+
+// The length of the longest match at every position (0 below lzss_min_length), as HybridMatchFinder finds them,
+// in stretches of blocks on up to `threads` threads.
+[[nodiscard]] std::vector<std::uint8_t> longest_match_lengths(std::span<const std::uint8_t> input, unsigned threads);
 
 }  // namespace kit

@@ -1,11 +1,12 @@
 #include "lzss/literal_pattern.hpp"
 
-#include "lzss/match_finder.hpp"
+#include "lzss/hybrid_match_finder.hpp"
 #include "lzss/pattern_automaton.hpp"
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <vector>
 
 namespace kit {
 namespace {
@@ -44,21 +45,20 @@ void advance(const PatternAutomaton& automaton, std::uint8_t byte, States states
 }  // namespace
 
 bool literals_force_pattern(std::span<const std::uint8_t> input, const std::array<std::uint8_t, 4>& pattern,
-                            std::span<const std::uint8_t> lead) {
+                            std::span<const std::uint8_t> lead, unsigned threads) {
     const PatternAutomaton automaton(pattern);
     if (automaton.run(0, lead) == PatternAutomaton::found) return true;
     // Four literals in a row are four bytes in a row of the input: without the pattern there, no parse spells it
     // so, and the matches need not be looked for.
     if (std::search(input.begin(), input.end(), pattern.begin(), pattern.end()) == input.end()) return false;
+    const std::vector<std::uint8_t> longest = longest_match_lengths(input, threads);
     Ring ring{};
     ring[0] = state_bit(0, 0);
-    MatchFinder finder(input);
     for (std::size_t position = 0; position < input.size(); ++position) {
         States& here = ring[position % ring.size()];
         const States states = here;
         here = 0;
-        if (states != 0) advance(automaton, input[position], states, finder.longest(position).length, position, ring);
-        finder.insert(position);
+        if (states != 0) advance(automaton, input[position], states, longest[position], position, ring);
     }
     return ring[input.size() % ring.size()] == 0;
 }

@@ -14,8 +14,9 @@ namespace kit {
 // found from the lengths of its matches alone, long before a search for the
 // shortest stream without it. The converse does not hold: where the only
 // distance of a reference names a window position whose low byte completes
-// the pattern, the search that follows finds no stream either.
+// the pattern, the search that follows finds no stream either. The matches
+// are found on up to `threads` threads.
 [[nodiscard]] bool literals_force_pattern(std::span<const std::uint8_t> input, const std::array<std::uint8_t, 4>& pattern,
-                                          std::span<const std::uint8_t> lead);
+                                          std::span<const std::uint8_t> lead, unsigned threads = 1);
 
 }  // namespace kit

@@ -1,7 +1,8 @@
 #include "lzss/reference_kinds.hpp"
 
-#include <future>
-#include <system_error>
+#include "lzss/own_thread.hpp"
+
+#include <algorithm>
 
 namespace kit {
 namespace {
@@ -35,26 +36,31 @@ std::vector<PositionReferences::Special> find_block(std::span<const std::uint8_t
 PositionReferences::PositionReferences(std::span<const std::uint8_t> input, LzssAddressing addressing,
                                        const std::array<std::uint8_t, 4>& pattern, const PatternAutomaton& automaton,
                                        unsigned threads)
-    : longest_(input.size()) {
-    // As many blocks at once as there are threads, the earliest first, each wave gathered in order.
-    const std::size_t at_once = std::max(1u, threads);
-    for (std::size_t wave = 0; wave < input.size(); wave += at_once * block) {
-        std::vector<std::future<std::vector<Special>>> blocks;
-        for (std::size_t first = wave; first < std::min(input.size(), wave + at_once * block); first += block) {
-            auto find = [&, first] {
-                return find_block(input, addressing, pattern, automaton, first, longest_, special_bit);
-            };
-            try {
-                blocks.push_back(std::async(std::launch::async, find));
-            } catch (const std::system_error&) {
-                blocks.push_back(std::async(std::launch::deferred, find));  // no thread to be had: in this one
-            }
-        }
-        for (std::future<std::vector<Special>>& one : blocks) {
-            const std::vector<Special> specials = one.get();
-            special_.insert(special_.end(), specials.begin(), specials.end());
-        }
+    : input_(input), addressing_(addressing), pattern_(pattern), automaton_(automaton),
+      at_once_(std::max(1u, threads)), longest_(input.size()) {
+    start_wave();
+    gather();
+}
+
+// The blocks of the wave from found() on, the earliest first; the one being written by its threads while the
+// programme reads the wave before, whose bytes of longest_ are others.
+void PositionReferences::start_wave() {
+    const std::size_t end = std::min(input_.size(), found_ + at_once_ * block);
+    for (std::size_t first = found_; first < end; first += block) {
+        wave_.push_back(on_own_thread([this, first] {
+            return find_block(input_, addressing_, pattern_, automaton_, first, longest_, special_bit);
+        }));
     }
+}
+
+void PositionReferences::gather() {
+    for (std::future<std::vector<Special>>& one : wave_) {
+        const std::vector<Special> specials = one.get();
+        special_.insert(special_.end(), specials.begin(), specials.end());
+    }
+    wave_.clear();
+    found_ = std::min(input_.size(), found_ + at_once_ * block);
+    start_wave();
 }
 
 }  // namespace kit

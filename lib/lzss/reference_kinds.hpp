@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <future>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -131,14 +132,20 @@ private:
     Outcomes outcomes_{};
 };
 
-// What the references of each position can do to the reach, found block by block on threads before the
-// programme runs: the longest match, and where a reference may leave anything but a reach of 0, what each
-// length does from each reach.
+// What the references of each position can do to the reach: the longest match, and where a reference may leave
+// anything but a reach of 0, what each length does from each reach. Found block by block on threads, in waves of
+// as many blocks as threads, each wave while the programme works through the one before.
 class PositionReferences {
 public:
+    // Finds the first wave and starts the next.
     PositionReferences(std::span<const std::uint8_t> input, LzssAddressing addressing,
                        const std::array<std::uint8_t, 4>& pattern, const PatternAutomaton& automaton,
                        unsigned threads);
+
+    // The positions before this one are found, and may be read.
+    [[nodiscard]] std::size_t found() const { return found_; }
+    // Waits for the wave being found, which the positions from found() on are in, and starts the next.
+    void gather();
 
     [[nodiscard]] std::size_t longest(std::size_t position) const { return longest_[position] & (special_bit - 1u); }
     // Whether every reference from `position` leaves a reach of 0 whatever the reach before.
@@ -158,8 +165,17 @@ public:
 private:
     static constexpr std::uint8_t special_bit = 0x80;
 
+    void start_wave();
+
+    std::span<const std::uint8_t> input_;
+    LzssAddressing addressing_;
+    const std::array<std::uint8_t, 4>& pattern_;
+    const PatternAutomaton& automaton_;
+    std::size_t at_once_;
     std::vector<std::uint8_t> longest_;  // with special_bit where not harmless
-    std::vector<Special> special_;  // by position
+    std::vector<Special> special_;  // by position, of the positions found
+    std::size_t found_ = 0;
+    std::vector<std::future<std::vector<Special>>> wave_;  // the blocks being found, in order
 };
 
 }  // namespace kit

@@ -44,7 +44,7 @@ FormEncoding encode_in_form(std::span<const std::uint8_t> input, const StreamFor
     const std::span<const std::uint8_t> after_start = header.span().subspan(1);
     // Most inputs that no stream keeps the signature out of are those whose every parse puts its four bytes as
     // literals of one group: told from the input's matches alone, before any stream is made.
-    if (form.signature && literals_force_pattern(input, *form.signature, after_start)) {
+    if (form.signature && literals_force_pattern(input, *form.signature, after_start, threads)) {
         return {FormEncodingEnd::signature_everywhere, {}, 0};
     }
     const std::uint8_t reach = automaton ? automaton->run(0, after_start) : 0;

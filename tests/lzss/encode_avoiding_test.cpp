@@ -26,9 +26,10 @@ struct Avoided {
     Bytes stream;
 };
 
-Avoided encode_avoiding(const Bytes& input, LzssAddressing addressing, const Pattern& pattern, const Bytes& lead) {
+Avoided encode_avoiding(const Bytes& input, LzssAddressing addressing, const Pattern& pattern, const Bytes& lead,
+                        unsigned threads = 1) {
     MemorySink sink;
-    const AvoidingResult result = encode_lzss_avoiding(input, addressing, pattern, lead, sink);
+    const AvoidingResult result = encode_lzss_avoiding(input, addressing, pattern, lead, sink, threads);
     EXPECT_FALSE(result.error);
     return {result.found, sink.bytes()};
 }
@@ -144,6 +145,25 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ProvokedByItsOwnSize, HeaderEndsInLzs) {
     const Bytes input = header_ends_in_lzs();
     expect_provoked(input, size_field(input.size()));
+}
+
+TEST(EncodeLzssAvoiding, GivesTheSameStreamOnAnyNumberOfThreads) {
+    // Text with the signature every 297 bytes, in several waves of the blocks whose references are found while
+    // the programme works through the wave before, and more blocks of its way back than are done at once.
+    Bytes input = text(200000);
+    for (std::size_t at = 100; at + 4 < input.size(); at += 297) {
+        std::copy(signature.begin(), signature.end(), input.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    const Bytes lead = size_field(input.size());
+    const Avoided one = encode_avoiding(input, Absolute, signature, lead);
+    ASSERT_TRUE(one.found);
+    EXPECT_FALSE(holds(lead, one.stream, signature));
+    EXPECT_EQ(decode(one.stream, input.size(), Absolute, SIZE_MAX), input);
+    for (const unsigned threads : {2u, 8u}) {
+        const Avoided many = encode_avoiding(input, Absolute, signature, lead, threads);
+        EXPECT_TRUE(many.found) << threads << " threads";
+        EXPECT_TRUE(many.stream == one.stream) << threads << " threads";
+    }
 }
 
 struct NoStreamCase {

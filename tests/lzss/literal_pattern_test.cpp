@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -71,6 +74,66 @@ TEST(LiteralsForcePattern, DecideLongerInputsWhereTheGroupsOfEightFall) {
         if (testing::Test::HasFatalFailure()) return;
     }
 }
+
+// An input of several blocks of the finders with no two-byte sequence twice, and so no match; then the signature
+// at `at` and, where `copied` is set, the filler's 8 bytes from `copied` again just before it. With no match
+// there is one parse, all literals: the signature is forced where its four fall in one group of 8. A reference
+// (3 bytes or more of the copy) moves the groups past it by two items or more, so that some parse splits it.
+struct Placement {
+    std::string name;
+    std::size_t at = 0;
+    std::optional<std::size_t> copied;
+    bool forced = false;
+
+    friend void PrintTo(const Placement& placement, std::ostream* out) { *out << placement.name; }
+};
+
+// The filler: each pair of symbols once (the Lyndon words of one and two symbols, in order), over every byte but
+// zero, which the history matches, and the signature's.
+Bytes filler(std::size_t size) {
+    Bytes symbols;
+    for (int byte = 1; byte < 256; ++byte) {
+        if (std::find(signature.begin(), signature.end(), byte) == signature.end()) {
+            symbols.push_back(static_cast<std::uint8_t>(byte));
+        }
+    }
+    Bytes bytes;
+    for (std::size_t first = 0; first < symbols.size() && bytes.size() < size; ++first) {
+        bytes.push_back(symbols[first]);
+        for (std::size_t second = first + 1; second < symbols.size(); ++second) {
+            bytes.insert(bytes.end(), {symbols[first], symbols[second]});
+        }
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+class LiteralsForcePatternInLaterBlocks : public testing::TestWithParam<Placement> {};
+
+TEST_P(LiteralsForcePatternInLaterBlocks, FollowTheMatchesOfEveryBlock) {
+    const Placement& placement = GetParam();
+    constexpr std::size_t copy = 8;
+    Bytes input = filler(3 * 4096 + 1000);
+    if (placement.copied) {
+        std::copy_n(input.begin() + static_cast<std::ptrdiff_t>(*placement.copied), copy,
+                    input.begin() + static_cast<std::ptrdiff_t>(placement.at - copy));
+    }
+    std::copy(signature.begin(), signature.end(), input.begin() + static_cast<std::ptrdiff_t>(placement.at));
+    // On one thread, and on one a block, each finding its matches from the window before it.
+    for (const unsigned threads : {1u, 4u}) {
+        EXPECT_EQ(literals_force_pattern(input, signature, {}, threads), placement.forced) << threads << " threads";
+    }
+}
+
+// The signature in the last block, which the input ends inside; a copy from the block before, or from the first.
+INSTANTIATE_TEST_SUITE_P(
+    Placements, LiteralsForcePatternInLaterBlocks,
+    testing::Values(Placement{"InOneGroup", 3 * 4096 + 800, std::nullopt, true},
+                    Placement{"AcrossAGroupsEnd", 3 * 4096 + 805, std::nullopt, false},
+                    Placement{"AfterACopyFromTheBlockBefore", 3 * 4096 + 800, 2 * 4096 + 1500, false},
+                    Placement{"AfterACopyFromFourKiBBack", 3 * 4096 + 800, 2 * 4096 + 800 - 8, false},
+                    Placement{"AfterACopyTooFarBack", 3 * 4096 + 800, 2 * 4096 + 800 - 9, true}),
+    [](const testing::TestParamInfo<Placement>& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace kit

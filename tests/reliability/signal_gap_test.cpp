@@ -143,11 +143,28 @@ INSTANTIATE_TEST_SUITE_P(Replacements, SignalGap, testing::ValuesIn(replacements
 // Large enough for a read in parts at once (two parts of 8 MiB) or for the writer thread (8 MiB and more).
 const FileBytes large = FileBytes::made_by([] { return sample_text((16 << 20) + 12345); });
 const FileBytes large_output = FileBytes::made_by([] { return sample_text((8 << 20) + 12345); });
+// A zero run, bytes that match nothing and the signature: its shortest stream holds the signature, and the search
+// that keeps it out shares its blocks among threads.
+const FileBytes signature_once = FileBytes::made_by([] {
+    std::string bytes(30, '\0');
+    std::uint64_t state = 25;
+    const auto noise = [&](std::size_t count) {
+        for (std::size_t k = 0; k < count; ++k) {
+            state = state * 6364136223846793005u + 1442695040888963407u;
+            bytes += static_cast<char>(state >> 56);
+        }
+    };
+    noise(200000);
+    bytes += "Lzs1";
+    noise(100);
+    return bytes;
+});
 
 const Row threaded[] = {
     {"kvcut", {}, {{"ALL_ZMD.DAT", FileBytes::made_by([] { return "Lzs1" + large.str() + "Lzs1" + content; })}},
      "BGM00.ZMD", ""},
     {"mlenc", {"a"}, {{"a", large}}, "a", ""},
+    {"drenc", {"a"}, {{"a", signature_once}}, "a", ""},
     {"mlext", {"a"}, {{"a", FileBytes::made_by([] { return mlext_input(large_output, Coding::literals); })}}, "a", ""},
     {"drext", {"a"}, {{"a", FileBytes::made_by([] { return drext_input(large_output, Coding::literals); })}}, "a", ""},
 };
