@@ -1,7 +1,7 @@
 """The rows of a batch: every piece of the bench container, or every member of the bench archive, decoded or
 encoded one process a file, or by one run given every name."""
 
-from rows.model import (EMPTY_PROGRAM, Baseline, Bench, decoder_memory, each_file, encoder_memory, fixed,
+from rows.model import (EMPTY_PROGRAM, LARGEST_FILE, Baseline, Bench, decoder_memory, each_file, encoder_memory, fixed,
                         per_file_at_once, shell)
 
 # The files of a batch, as kvcut and mlcut leave them (make_batch_inputs), and the form of their streams.
@@ -10,7 +10,6 @@ MEMBERS = ("baselines/MEMBER_FILES", "M*.LZ", "size-prefixed")
 # The same decoded, for the encoders.
 DECODED = {"drenc": ("baselines/DECODED_PIECES", "BGM*.ZMD", "signed"),
            "mlenc": ("baselines/DECODED_MEMBERS", "M*.LZ", "size-prefixed")}
-LARGEST_FILE = 560 << 10  # what make_samples makes a piece at most, before compression
 
 
 def one_process_a_piece():

@@ -48,6 +48,9 @@ def encoder_memory(input_size):
     return 2 * input_size + 16 * MIB
 
 
+LARGEST_FILE = 560 << 10  # what make_samples makes a piece at most, before compression
+
+
 def processors():
     """The processors this process may run on, as a program of the kit counts them."""
     return len(os.sched_getaffinity(0))
@@ -56,6 +59,12 @@ def processors():
 def per_file_at_once(per_file):
     """The memory of a run over many files, which may work on one file per processor at once."""
     return lambda _input_size: per_file * processors()
+
+
+def repack_memory(input_size):
+    """kitrepack streams its result as the joiners do, and stores its changed pieces again as a run of the encoders
+    over many files does, one a processor at once."""
+    return joiner_memory(input_size) + per_file_at_once(encoder_memory(LARGEST_FILE))(input_size)
 
 
 # The inputs of the encoders besides the mixed content, and how long each may take against the mixed one. They

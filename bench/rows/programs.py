@@ -1,7 +1,8 @@
 """The rows of each program on one file, or on the one container or archive it cuts or joins."""
 
 from rows.model import (ENCODER_FOLDER, ENCODER_INPUTS, Baseline, Bench, classic, copy_each, copy_of, copy_over,
-                        decoder_memory, encoder_memory, floor, joiner_memory, shell, whole_file_memory)
+                        decoder_memory, encoder_memory, floor, joiner_memory, repack_memory, shell,
+                        whole_file_memory)
 
 
 def encoder_benches():
@@ -81,5 +82,5 @@ BENCHES = [
     Bench("kitrepack every piece", "baselines/UNPACKED_ALL", ["kitrepack", "ALL_ZMD.DAT.d"],
           [Baseline("drenc batch + kvjoin",
                     lambda _: shell("KIT drenc BGM*.ZMD > /dev/null && KIT kvjoin > /dev/null"), 1.2,
-                    "baselines/CUT_ALL")], joiner_memory),
+                    "baselines/CUT_ALL")], repack_memory),
 ] + encoder_benches()
