@@ -11,8 +11,9 @@ def encoder_benches():
         for sample, what in [("PLAIN.BIN", "mixed")] + list(ENCODER_INPUTS.items()):
             if program == "drenc" and sample != "PLAIN.BIN":
                 continue
+            # On the mixed content no slower than the lazy encoder, byte-optimal all the same, on the cores.
             lazy = Baseline("lazy encoder", lambda _, form=form, sample=sample: ["lazy_encoder", form, sample],
-                            2.0 if sample == "PLAIN.BIN" else None)
+                            1.0 if sample == "PLAIN.BIN" else None)
             benches.append(Bench(f"{program} {what}", f"{ENCODER_FOLDER}/{sample}", [program, sample], [lazy],
                                  encoder_memory))
     return benches
