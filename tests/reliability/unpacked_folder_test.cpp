@@ -167,18 +167,23 @@ TEST(UnpackedFolder, ASignalDuringTheSecondFileKeepsTheFirstFilesFolder) {
     EXPECT_EQ(tree, (FileTree{{"ALL_ZMD.DAT", container}, {"song.zmd", stream}, {"song.zmd.d/", ""}}));
 }
 
-// Each part, then the manifest, then the folder's entries reach the disk before the folder takes its name, and
-// that name after.
-TEST(UnpackedFolder, SyncsEveryFileAndTheFolderBeforeItTakesItsName) {
+// The syncs and renames of kitunpack's run on the container `source`, as the shim logs them.
+std::string synced_and_renamed(const std::string& source) {
     TempDir dir, logs;
-    dir.put("ALL_ZMD.DAT", container);
+    dir.put("ALL_ZMD.DAT", source);
     const std::string log = (logs.path() / "calls").string();
     const RunResult result =
         run_program(program_path("kitunpack"), {"ALL_ZMD.DAT"}, dir.path(),
                     {.environment = {"LD_PRELOAD=" KIT_FAULT_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0",
                                      "KIT_FAULT_LOG=" + log}});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(masked_temporary_names(read_bytes(log)),
+    return masked_temporary_names(read_bytes(log));
+}
+
+// Each part, then the manifest, then the folder's entries reach the disk before the folder takes its name, and
+// that name after.
+TEST(UnpackedFolder, SyncsEveryFileAndTheFolderBeforeItTakesItsName) {
+    EXPECT_EQ(synced_and_renamed(container),
               "fsync BGM00.ZMD\nfsync BGM01.ZMD\nfsync kit-manifest.json\nfsync .kit-XXXXXX\n"
               "renameat2 .kit-XXXXXX ALL_ZMD.DAT.d\nfsync .\n");
 }
@@ -247,17 +252,9 @@ TEST(UnpackedFolder, ASignalAmongManyPiecesRemovesTheHiddenFolder) {
 
 // Every piece reaches the disk in the order of the container, then the manifest, then the folder.
 TEST(UnpackedFolder, SyncsManyPiecesInTheirOrder) {
-    TempDir dir, logs;
-    dir.put("ALL_ZMD.DAT", many_pieces());
-    const std::string log = (logs.path() / "calls").string();
-    const RunResult result =
-        run_program(program_path("kitunpack"), {"ALL_ZMD.DAT"}, dir.path(),
-                    {.environment = {"LD_PRELOAD=" KIT_FAULT_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0",
-                                     "KIT_FAULT_LOG=" + log}});
-    EXPECT_EQ(result.status, 0);
     std::string expected;
     for (unsigned index = 0; index < 20; ++index) expected += "fsync " + piece_name(index) + "\n";
-    EXPECT_EQ(masked_temporary_names(read_bytes(log)),
+    EXPECT_EQ(synced_and_renamed(many_pieces()),
               expected + "fsync kit-manifest.json\nfsync .kit-XXXXXX\nrenameat2 .kit-XXXXXX ALL_ZMD.DAT.d\nfsync .\n");
 }
 
