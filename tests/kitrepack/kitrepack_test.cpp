@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KitrepackAtOnce, TheFirstOfManyPiecesThatCannotBeStoredIsReported) {
     ExpectedSource source{SourceForm::container, "ALL_ZMD.DAT", "", {}, ""};
     for (unsigned index = 0; index < 20; ++index) {
-        const std::string name = (index < 10 ? "BGM0" : "BGM") + std::to_string(index) + ".ZMD";
+        const std::string name = piece_name(index);
         source.parts.push_back(signed_part(name, game_text(100 + index)));
     }
     FileTree before = unpacked(source);

@@ -89,7 +89,7 @@ TEST_P(Repacked, GivesExactlyTheEditsWhenTakenApartAgain) { check_repacked(GetPa
 TEST(RepackedAtOnce, EveryOneOfTwentyPiecesOfDifferentSizes) {
     Edit edit{"twenty_pieces", {SourceForm::container, "ALL_ZMD.DAT", "HEAD", {}, ""}, {}};
     for (unsigned index = 0; index < 20; ++index) {
-        const std::string name = (index < 10 ? "BGM0" : "BGM") + std::to_string(index) + ".ZMD";
+        const std::string name = piece_name(index);
         const std::size_t size = index == 0 ? 256 * 1024 : (20 - index) * 700;
         edit.source.parts.push_back(index % 4 == 3 ? padded(signed_part(name, game_text(size / 2)))
                                                    : signed_part(name, game_text(size / 2)));

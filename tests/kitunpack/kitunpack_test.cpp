@@ -179,8 +179,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Many parts of very different sizes, the largest first, so that the parts after it are decoded before it is: the
 // folder and the report are what one part at a time gives, in the order of the parts.
-std::string piece_name(unsigned index) { return (index < 10 ? "BGM0" : "BGM") + std::to_string(index) + ".ZMD"; }
-
 std::size_t part_size(unsigned index) { return index == 0 ? std::size_t{3} << 20 : (20 - index) * 1500; }
 
 TEST(KitunpackAtOnce, TwentyPiecesOfDifferentSizes) {

@@ -52,12 +52,14 @@ inline const ExpectedSource manifest_named{SourceForm::signed_stream, "kit-manif
 inline const ExpectedSource size_prefixed_file{SourceForm::size_prefixed_stream, "SCENE.LZ", "",
                                         {padded(size_prefixed_part("SCENE.LZ", game_text(900)))}, ""};
 
+// The name kvcut gives a container's piece `index`.
+inline std::string piece_name(unsigned index) { return (index < 10 ? "BGM0" : "BGM") + std::to_string(index) + ".ZMD"; }
+
 // 101 pieces, the last one BGM100.ZMD.
 inline ExpectedSource many_pieces() {
     ExpectedSource source{SourceForm::container, "ALL_ZMD.DAT", "", {}, ""};
     for (unsigned index = 0; index < 101; ++index) {
-        const std::string name = (index < 10 ? "BGM0" : "BGM") + std::to_string(index) + ".ZMD";
-        source.parts.push_back(signed_part(name, "piece " + std::to_string(index)));
+        source.parts.push_back(signed_part(piece_name(index), "piece " + std::to_string(index)));
     }
     return source;
 }
