@@ -29,13 +29,13 @@ static_assert(most_files_held < most_files_removed_on_signal, "each file held is
 // false no later file is finished: what their work made goes with their `Done`. `size(i)` is what file i weighs
 // against most_bytes_held. With one worker, or one file, everything runs on the calling thread.
 template <typename Done>
-class FilesInOrder {
+class WorkAheadInOrder {
 public:
     using Work = std::function<Done(std::size_t)>;
     using Finish = std::function<bool(std::size_t, Done&, std::string)>;
     using Size = std::function<std::uint64_t(std::size_t)>;
 
-    FilesInOrder(std::size_t count, Size size, Work work, Finish finish)
+    WorkAheadInOrder(std::size_t count, Size size, Work work, Finish finish)
         : size_(std::move(size)), work_(std::move(work)), finish_(std::move(finish)), files_(count) {}
 
     void run(unsigned workers) {

@@ -81,7 +81,7 @@ void for_each_stored_in_order(const Manifest& manifest, const std::vector<PartFi
         }
     };
     const auto weight = [&](std::size_t index) { return files[index].changed ? files[index].status.size : 0; };
-    FilesInOrder<StoredAhead> run(files.size(), weight, work, finish);
+    WorkAheadInOrder<StoredAhead> run(files.size(), weight, work, finish);
     run.run(at_once);
     if (failure) std::rethrow_exception(failure);
 }

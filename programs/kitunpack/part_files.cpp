@@ -157,8 +157,8 @@ std::error_code write_part_files(UnpackedFolder& folder, const SourceParts& part
         records.push_back(std::move(part.record));
         return true;
     };
-    FilesInOrder<PartFileMade> run(parts.parts.size(), [&](std::size_t index) { return weights[index]; }, work,
-                                   finish);
+    WorkAheadInOrder<PartFileMade> run(parts.parts.size(), [&](std::size_t index) { return weights[index]; }, work,
+                                       finish);
     run.run(usable_processors());
     return failure;
 }

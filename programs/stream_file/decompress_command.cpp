@@ -137,7 +137,7 @@ int decompress_beside(const Decompressor& command, const std::vector<NamedFile>&
         if (first_failure == decompressed) first_failure = outcome.status;
         return reported;
     };
-    FilesInOrder<DecodedBeside> run(
+    WorkAheadInOrder<DecodedBeside> run(
         files.size(), [&](std::size_t i) { return files[i].error ? 0 : files[i].status.size; },
         [&](std::size_t i) { return decode_beside(command, files, i); }, finish);
     run.run(usable_processors());

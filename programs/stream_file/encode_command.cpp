@@ -205,7 +205,7 @@ int run_encode(const Encoder& command, const Arguments& arguments) {
         }
         return true;
     };
-    FilesInOrder<EncodedFile> run(
+    WorkAheadInOrder<EncodedFile> run(
         files.size(), [&](std::size_t i) { return files[i].error ? 0 : files[i].status.size; }, work, finish);
     run.run(at_once);
     sync_folders_of(replaced);
