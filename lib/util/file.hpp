@@ -94,6 +94,9 @@ public:
     [[nodiscard]] std::error_code rewind();
     // Waits until every byte written has reached the disk.
     [[nodiscard]] std::error_code sync();
+    // Sets the bytes written on their way to the disk without waiting for them, where the system can (Linux), so
+    // that a later sync finds them written. A failure to write them back is sync's to report.
+    void start_write_back();
     [[nodiscard]] std::error_code set_mode(std::uint32_t mode);
     // Gives the file the owner, group and permission bits of `like`, as far
     // as the runner may: where it may not give the owner or the group, the

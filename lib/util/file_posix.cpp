@@ -176,6 +176,12 @@ std::error_code File::rewind() { return ::lseek(handle_, 0, SEEK_SET) < 0 ? last
 
 std::error_code File::sync() { return result_of(::fsync(handle_)); }
 
+void File::start_write_back() {
+#ifdef __linux__
+    (void)::sync_file_range(handle_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 std::error_code File::set_mode(std::uint32_t mode) { return result_of(::fchmod(handle_, static_cast<mode_t>(mode))); }
 
 std::error_code File::take_permissions(const FileStatus& like) {

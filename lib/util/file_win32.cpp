@@ -176,6 +176,8 @@ std::error_code File::rewind() {
 
 std::error_code File::sync() { return ::FlushFileBuffers(handle_) ? std::error_code{} : last_error(); }
 
+void File::start_write_back() {}
+
 std::error_code File::set_mode(std::uint32_t mode) {
     // The read-only attribute is all that Windows keeps of a mode.
     FILE_BASIC_INFO info;

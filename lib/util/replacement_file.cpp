@@ -78,7 +78,8 @@ ReplacementFile::~ReplacementFile() {
 }
 
 std::error_code ReplacementFile::commit(const FileStatus& target, File* held) {
-    std::error_code error = make_durable(target);
+    std::error_code error = start_durable(target);
+    if (!error) error = finish_durable();
     if (!error) error = take_place(target, held);
     if (error) {
         (void)remove_file(path_);
@@ -91,9 +92,14 @@ std::error_code ReplacementFile::commit(const FileStatus& target, File* held) {
     return {};
 }
 
-std::error_code ReplacementFile::make_durable(const FileStatus& target) {
+std::error_code ReplacementFile::start_durable(const FileStatus& target) {
     std::error_code error = file_.take_permissions(target);
-    if (!error) error = file_.sync();
+    if (!error) file_.start_write_back();
+    return error;
+}
+
+std::error_code ReplacementFile::finish_durable() {
+    std::error_code error = file_.sync();
     // Closed before the rename, so that a failure it reports still leaves the target as it was.
     if (std::error_code closed = file_.close(); !error) error = closed;
     return error;

@@ -28,15 +28,26 @@ static_assert(most_files_held < most_files_removed_on_signal, "each file held is
 // done, text)` then gets what it made and printed, prints it and puts the result in place. When finish returns
 // false no later file is finished: what their work made goes with their `Done`. `size(i)` is what file i weighs
 // against most_bytes_held. With one worker, or one file, everything runs on the calling thread.
+//
+// `settle(i, done)`, when given, runs on the calling thread before file i is finished, for the files in rounds: a
+// round is every file held once no more may start (or none is left to), each of them done, so that no work runs
+// while it settles. It is where results are synced. On ext4 a sync waits for whatever the others write meanwhile
+// to be committed with it; synced while nothing else is written, a round of files costs about one commit (HACKING,
+// "A run over many files on a disk"). What settle finds goes in `done`, for finish to print.
 template <typename Done>
 class WorkAheadInOrder {
 public:
     using Work = std::function<Done(std::size_t)>;
     using Finish = std::function<bool(std::size_t, Done&, std::string)>;
     using Size = std::function<std::uint64_t(std::size_t)>;
+    using Settle = std::function<void(std::size_t, Done&)>;
 
-    WorkAheadInOrder(std::size_t count, Size size, Work work, Finish finish)
-        : size_(std::move(size)), work_(std::move(work)), finish_(std::move(finish)), files_(count) {}
+    WorkAheadInOrder(std::size_t count, Size size, Work work, Finish finish, Settle settle = {})
+        : size_(std::move(size)),
+          work_(std::move(work)),
+          finish_(std::move(finish)),
+          settle_(std::move(settle)),
+          files_(count) {}
 
     void run(unsigned workers) {
         std::vector<std::thread> threads;
@@ -49,6 +60,7 @@ public:
                 do_work(i);
                 lock.lock();
             }
+            if (i == settled_) settle_round(lock, !threads.empty());
             done_.wait(lock, [&] { return files_[i].done.has_value(); });
             Done done = std::move(*files_[i].done);
             std::string text = std::move(files_[i].text);
@@ -73,6 +85,24 @@ private:
         std::optional<Done> done;  // once its work is done, until it is finished
         std::string text;  // what its work printed
     };
+
+    // Settles the round that begins at the next file to finish, once it is whole; without workers, that file alone.
+    void settle_round(std::unique_lock<std::mutex>& lock, bool working_ahead) {
+        if (!settle_) return;
+        const auto whole = [&] {
+            if (working_ahead && next_to_start_ < files_.size() && may_start()) return false;
+            for (std::size_t i = next_to_finish_; i < next_to_start_; ++i) {
+                if (!files_[i].done) return false;
+            }
+            return true;
+        };
+        done_.wait(lock, whole);
+        settled_ = next_to_start_;
+        lock.unlock();
+        // No file starts meanwhile: none finishes to make room for it.
+        for (std::size_t i = next_to_finish_; i < settled_; ++i) settle_(i, *files_[i].done);
+        lock.lock();
+    }
 
     void start(std::vector<std::thread>& threads, std::size_t workers) {
         // The threads start with the signals held, so that the calling thread alone takes them.
@@ -113,13 +143,14 @@ private:
         const std::lock_guard lock(mutex_);
         files_[i].done.emplace(std::move(done));
         files_[i].text = report.take();
-        // The calling thread waits only for the next file to finish.
-        if (i == next_to_finish_) done_.notify_one();
+        // The calling thread waits only for the next file to finish, or for a round to settle.
+        if (i == next_to_finish_ || settle_) done_.notify_one();
     }
 
     Size size_;
     Work work_;
     Finish finish_;
+    Settle settle_;
     std::mutex mutex_;
     std::condition_variable done_;  // the next file to finish is done
     std::condition_variable room_;  // a file finished, or the run stops
@@ -127,6 +158,7 @@ private:
     std::vector<Slot> files_;
     std::size_t next_to_start_ = 0;
     std::size_t next_to_finish_ = 0;
+    std::size_t settled_ = 0;  // the files before it are settled, or there is no settle
     std::uint64_t held_bytes_ = 0;
     bool stopping_ = false;
 };

@@ -142,13 +142,17 @@ std::error_code write_part_files(UnpackedFolder& folder, const SourceParts& part
         FileSink sink(part.file);
         part.error = decode_part(parts.form, parts.parts[index], source, sink, [&] { return part.file.truncate(); },
                                  part.record);
+        if (!part.error) part.file.start_write_back();
         return part;
+    };
+    const auto settle = [](std::size_t, PartFileMade& part) {
+        if (!part.error) part.error = UnpackedFolder::finish_file(part.file);
     };
     std::error_code failure;
     const auto finish = [&](std::size_t, PartFileMade& part, const std::string&) {
         // The next file first, so that the work ahead never waits for one.
         files.make_next();
-        failure = part.error ? part.error : UnpackedFolder::finish_file(part.file);
+        failure = part.error;
         const bool going_on = !failure && go_on();
         if (!going_on) {
             files.stop();
@@ -158,7 +162,7 @@ std::error_code write_part_files(UnpackedFolder& folder, const SourceParts& part
         return true;
     };
     WorkAheadInOrder<PartFileMade> run(parts.parts.size(), [&](std::size_t index) { return weights[index]; }, work,
-                                       finish);
+                                       finish, settle);
     run.run(usable_processors());
     return failure;
 }

@@ -17,7 +17,8 @@ namespace kit {
 // closed. The files are made on the calling thread in the order of the parts, so that their names are the ones one
 // at a time gives them, and decoded into several at once, on up to the processors the run may use, at most as many
 // ahead of those synced as a run that works ahead holds (util/work_ahead_in_order.hpp); each is synced and closed on
-// the calling thread in the order of the parts, then `go_on` says whether to go on, and `records` takes its record.
+// the calling thread in the order of the parts, in rounds while nothing else is written, then `go_on` says whether
+// to go on, and `records` takes its record.
 // Gives the first failure in the order of the parts; the files made after it are left to the folder to remove.
 [[nodiscard]] std::error_code write_part_files(UnpackedFolder& folder, const SourceParts& parts,
                                                std::span<const std::uint8_t> source,

@@ -75,10 +75,11 @@ int decompress_through_temp_file(const Decompressor& command, const NamedFile& f
     return decompressed;
 }
 
-// One of many names, decoded on any thread into a file of its own beside it and made durable there.
+// One of many names, decoded on any thread into a file of its own beside it, and set on its way to the disk there.
 struct DecodedBeside {
     DecodedFile decoded;
     std::optional<ReplacementFile> result;
+    std::error_code unsynced;  // the failure to make the result durable
 };
 
 // A result that cannot take its input's place stays beside it, under the name the line gives.
@@ -106,14 +107,14 @@ DecodedBeside decode_beside(const Decompressor& command, const std::vector<Named
     };
     beside.decoded = decode_file(command, file.name, expected_identity(file), take_temp);
     DecodedFile& decoded = beside.decoded;
-    if (decoded.outcome.complete && beside.result->make_durable(decoded.status)) {
+    if (decoded.outcome.complete && beside.result->start_durable(decoded.status)) {
         decoded.outcome = {false, keep_beside(file.name, *beside.result)};
     }
     return beside;
 }
 
-// Many names: each file decoded beside itself, on every processor the run may use; the results are made durable
-// together, and each takes its input's name in the order of the names, once its lines and those of every file
+// Many names: each file decoded beside itself, on every processor the run may use; the results are synced in
+// rounds, and each takes its input's name in the order of the names, once its lines and those of every file
 // before it are out.
 int decompress_beside(const Decompressor& command, const std::vector<NamedFile>& files) {
     int first_failure = decompressed;
@@ -122,9 +123,10 @@ int decompress_beside(const Decompressor& command, const std::vector<NamedFile>&
     const auto finish = [&](std::size_t i, DecodedBeside& beside, std::string text) {
         print(text);
         Outcome& outcome = beside.decoded.outcome;
+        const std::string& name = files[i].name;
+        if (outcome.complete && beside.unsynced) outcome = {false, keep_beside(name, *beside.result)};
         const bool reported = flush_console();
         if (!reported) outcome.status = unreported(outcome);
-        const std::string& name = files[i].name;
         if (reported && outcome.complete) {
             // Replaces the input only as it was read, and as long as it is so still.
             if (beside.result->take_place(beside.decoded.status, &beside.decoded.input)) {
@@ -139,7 +141,10 @@ int decompress_beside(const Decompressor& command, const std::vector<NamedFile>&
     };
     WorkAheadInOrder<DecodedBeside> run(
         files.size(), [&](std::size_t i) { return files[i].error ? 0 : files[i].status.size; },
-        [&](std::size_t i) { return decode_beside(command, files, i); }, finish);
+        [&](std::size_t i) { return decode_beside(command, files, i); }, finish,
+        [](std::size_t, DecodedBeside& beside) {
+            if (beside.decoded.outcome.complete) beside.unsynced = beside.result->finish_durable();
+        });
     run.run(usable_processors());
     sync_folders_of(replaced);
     return first_failure;

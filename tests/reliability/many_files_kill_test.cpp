@@ -2,7 +2,7 @@
 // after the first sync of a result, just before and just after a rename, and SIGTERM between two renames. Every
 // file is either as it was or its complete result, the files replaced are the first ones of the names, in their
 // order, and each of them has its lines out; a kill can leave only hidden temporary files beside them, and
-// SIGTERM not even those.
+// SIGTERM not even those. And a run in which no result but the first can be synced: those files keep their inputs.
 #include "tests/reliability/file_changes.hpp"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csignal>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,44 @@ INSTANTIATE_TEST_SUITE_P(Reliability, ManyFilesKilled, testing::Combine(testing:
                          [](const auto& test) {
                              return std::get<0>(test.param).program + "_" + std::get<1>(test.param).name;
                          });
+
+class ManyFilesUnsynced : public testing::TestWithParam<Batch> {};
+
+// The results are synced in the order of the names, so the first sync is the first file's, whatever the threads
+// do. A decompressor keeps each result that cannot be synced beside its input, under the name its line gives; an
+// encoder's goes.
+TEST_P(ManyFilesUnsynced, KeepEveryFileAsItWasButTheOneSynced) {
+    const Batch& batch = GetParam();
+    TempDir dir;
+    for (std::size_t i = 0; i < names.size(); ++i) dir.put(names[i], batch.inputs[i]);
+    const RunResult result =
+        run_program(program_path(batch.program), names, dir.path(), {.environment = fault("fsync", ".kit-", "fail", 1)});
+    const bool decompressor = !batch.banner.empty();
+    std::string out = batch.banner + batch.lines[0];
+    FileTree expected{{names[0], batch.results[0]}};
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        out += batch.lines[i] + (decompressor ? "error: can't replace " + names[i] + "; the result stays in .kit-XXXXXX\n"
+                                              : names[i] + ": cannot replace: Input/output error\n");
+        expected[names[i]] = batch.inputs[i];
+    }
+    EXPECT_EQ(masked_temporary_names(result.out), out);
+    EXPECT_EQ(result.status, decompressor ? -5 : 1);
+    std::multiset<std::string> kept;
+    for (const auto& [name, bytes] : dir.tree()) {
+        if (expected.contains(name)) {
+            EXPECT_EQ(bytes, expected[name]) << name;
+        } else {
+            EXPECT_EQ(masked_temporary_names(name), ".kit-XXXXXX");
+            kept.insert(bytes.str());
+        }
+    }
+    std::multiset<std::string> unsynced;
+    if (decompressor) unsynced.insert(batch.results.begin() + 1, batch.results.end());
+    EXPECT_EQ(kept, unsynced);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reliability, ManyFilesUnsynced, testing::ValuesIn(batches),
+                         [](const auto& test) { return test.param.program; });
 
 }  // namespace
 }  // namespace kit::test
