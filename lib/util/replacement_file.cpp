@@ -78,8 +78,7 @@ ReplacementFile::~ReplacementFile() {
 }
 
 std::error_code ReplacementFile::commit(const FileStatus& target, File* held) {
-    std::error_code error = start_durable(target);
-    if (!error) error = finish_durable();
+    std::error_code error = make_durable(target);
     if (!error) error = take_place(target, held);
     if (error) {
         (void)remove_file(path_);
@@ -90,6 +89,14 @@ std::error_code ReplacementFile::commit(const FileStatus& target, File* held) {
     // claim the target was left as it was.
     (void)sync_folder_of(target_);
     return {};
+}
+
+std::error_code ReplacementFile::make_durable(const FileStatus& target) {
+    if (std::error_code error = file_.take_permissions(target)) {
+        (void)file_.close();  // the file goes with this object; the failure that matters is the first
+        return error;
+    }
+    return finish_durable();
 }
 
 std::error_code ReplacementFile::start_durable(const FileStatus& target) {

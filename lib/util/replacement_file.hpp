@@ -22,11 +22,12 @@
 // - A new file under its name (kvjoin --new, mljoin --new, a new output of undelta or endelta): write_result or
 //   ResultFile given no status of a target, so that the name is taken only while no file has it.
 // - A result that is checked on the disk before it replaces its input (mlenc, drenc): ReplacementFile, below;
-//   for many files at once, set on their way to the disk on the threads that made them, synced in rounds and put
-//   in place in the run's order (start_durable, finish_durable, take_place, sync_folders_of).
+//   for many files at once, made durable on the threads that made them and put in place in the run's order
+//   (make_durable, take_place, sync_folders_of).
 // - "@@TMP@@.DAT", the decompressors' own temporary file in the current directory for a run of one name: taken
 //   with File::open_locked, and moved over the input with move_over_same, below. A run of many names decodes
-//   each file into a ReplacementFile beside it instead, as the encoders do.
+//   each file into a ReplacementFile beside it instead, as the encoders do, and syncs the results in rounds
+//   (start_durable, finish_durable).
 // - Straight into a name, without a copy beside it: write_file (util/write_file.hpp), only beneath
 //   write_output_or_throw, for a pipe or a device, which holds nothing that could be lost, and for the fresh
 //   files of the sample maker.
@@ -66,11 +67,12 @@ public:
     // let go of just before the rename where it would stop it.
     [[nodiscard]] std::error_code commit(const FileStatus& target, File* held = nullptr);
 
-    // The steps of commit apart, for a run that puts many results in place: each given its permissions and set on
-    // its way to the disk on the thread that made it (start_durable), then synced with the others of its round
-    // (finish_durable, which closes it), then each put in place in the run's order, and each folder synced once
-    // after the last (sync_folders_of). take_place leaves the folder unsynced. After a failure of any, the new file
-    // goes with this object unless it is kept.
+    // The steps of commit apart, for a run that puts many results in place: each made durable on the thread that
+    // made it (make_durable, which closes it), or given its permissions and set on its way to the disk there
+    // (start_durable) and synced later with the others of its round (finish_durable, which closes it); then each
+    // put in place in the run's order, and each folder synced once after the last (sync_folders_of). take_place
+    // leaves the folder unsynced. After a failure of any, the new file goes with this object unless it is kept.
+    [[nodiscard]] std::error_code make_durable(const FileStatus& target);
     [[nodiscard]] std::error_code start_durable(const FileStatus& target);
     [[nodiscard]] std::error_code finish_durable();
     [[nodiscard]] std::error_code take_place(const FileStatus& target, File* held = nullptr);

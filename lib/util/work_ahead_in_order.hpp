@@ -52,19 +52,24 @@ public:
     void run(unsigned workers) {
         std::vector<std::thread> threads;
         if (workers > 1 && files_.size() > 1) start(threads, std::min<std::size_t>(workers, files_.size()));
+        {
+            const std::lock_guard lock(mutex_);
+            working_ahead_ = !threads.empty();
+        }
         for (std::size_t i = 0; i < files_.size(); ++i) {
             std::unique_lock lock(mutex_);
-            if (threads.empty()) {
+            if (!working_ahead_) {
                 held_bytes_ += size_(next_to_start_++);
                 lock.unlock();
                 do_work(i);
                 lock.lock();
             }
-            if (i == settled_) settle_round(lock, !threads.empty());
+            if (i == settled_) settle_round(lock);
             done_.wait(lock, [&] { return files_[i].done.has_value(); });
             Done done = std::move(*files_[i].done);
             std::string text = std::move(files_[i].text);
             files_[i].done.reset();
+            --done_ahead_;
             lock.unlock();
             const bool go_on = finish_(i, done, std::move(text));
             lock.lock();
@@ -86,17 +91,17 @@ private:
         std::string text;  // what its work printed
     };
 
-    // Settles the round that begins at the next file to finish, once it is whole; without workers, that file alone.
-    void settle_round(std::unique_lock<std::mutex>& lock, bool working_ahead) {
+    // Whether the files held from the next to finish on make a round: no more may start, and each is done. Without
+    // workers, a round is the one file worked on.
+    [[nodiscard]] bool round_whole() const {
+        const bool more_may_start = working_ahead_ && next_to_start_ < files_.size() && may_start();
+        return !more_may_start && done_ahead_ == next_to_start_ - next_to_finish_;
+    }
+
+    // Settles the round that begins at the next file to finish, once it is whole.
+    void settle_round(std::unique_lock<std::mutex>& lock) {
         if (!settle_) return;
-        const auto whole = [&] {
-            if (working_ahead && next_to_start_ < files_.size() && may_start()) return false;
-            for (std::size_t i = next_to_finish_; i < next_to_start_; ++i) {
-                if (!files_[i].done) return false;
-            }
-            return true;
-        };
-        done_.wait(lock, whole);
+        done_.wait(lock, [&] { return round_whole(); });
         settled_ = next_to_start_;
         lock.unlock();
         // No file starts meanwhile: none finishes to make room for it.
@@ -143,8 +148,9 @@ private:
         const std::lock_guard lock(mutex_);
         files_[i].done.emplace(std::move(done));
         files_[i].text = report.take();
+        ++done_ahead_;
         // The calling thread waits only for the next file to finish, or for a round to settle.
-        if (i == next_to_finish_ || settle_) done_.notify_one();
+        if (i == next_to_finish_ || (settle_ && round_whole())) done_.notify_one();
     }
 
     Size size_;
@@ -158,7 +164,9 @@ private:
     std::vector<Slot> files_;
     std::size_t next_to_start_ = 0;
     std::size_t next_to_finish_ = 0;
+    std::size_t done_ahead_ = 0;  // files done and not yet taken to be finished
     std::size_t settled_ = 0;  // the files before it are settled, or there is no settle
+    bool working_ahead_ = false;  // on threads of their own
     std::uint64_t held_bytes_ = 0;
     bool stopping_ = false;
 };

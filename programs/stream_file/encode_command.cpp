@@ -115,14 +115,13 @@ constexpr OptionRule option_rules[] = {
 // One file compressed and checked beside itself, up to taking its place; nothing when it is left as it was.
 struct EncodedFile {
     bool failed = false;
-    std::optional<ReplacementFile> result;  // with the file's permissions, on its way to the disk
-    std::error_code unsynced;  // the failure to make the result durable
+    std::optional<ReplacementFile> result;  // durable, with the file's permissions
     File held;  // the file, held and locked against other runs of the kit until it is replaced
     FileStatus status;  // of the file as it was read
 };
 
-// Compresses one file beside itself, on any thread, its matches found on `threads` more, and sets the result on
-// its way to the disk.
+// Compresses one file beside itself, on any thread, its matches found on `threads` more, and makes the result
+// durable.
 EncodedFile encode_file(const Encoder& command, const NamedFile& file, bool again, unsigned threads) {
     const std::string& name = file.name;
     EncodedFile encoded;
@@ -161,7 +160,7 @@ EncodedFile encode_file(const Encoder& command, const NamedFile& file, bool agai
         }
         print_format("%s: %" PRIu64 " -> %" PRIu64 "\n", name.c_str(), std::uint64_t{data.size},
                      header.length + stream_size);
-        if (std::error_code error = result.start_durable(data.status)) {
+        if (std::error_code error = result.make_durable(data.status)) {
             return refused(os_refusal(name, "cannot replace", error));
         }
         encoded.result.emplace(std::move(result));
@@ -171,9 +170,8 @@ EncodedFile encode_file(const Encoder& command, const NamedFile& file, bool agai
     return encoded;
 }
 
-// Each file is compressed beside itself, several at once, synced with the others of its round, and takes its name
-// in the order of the names once its line and those of every file before it are out; the folders are synced once
-// at the end.
+// Each file is compressed beside itself, several at once, and takes its name in the order of the names once its
+// line and those of every file before it are out; the folders are synced once at the end.
 int run_encode(const Encoder& command, const Arguments& arguments) {
     bool failed = false;
     const bool again = arguments.given("--again");
@@ -192,16 +190,8 @@ int run_encode(const Encoder& command, const Arguments& arguments) {
         print_file_line(file.name, "the same file as " + files[*file.earlier].name + ", done once");
         return EncodedFile{};
     };
-    const auto settle = [](std::size_t, EncodedFile& encoded) {
-        if (encoded.result) encoded.unsynced = encoded.result->finish_durable();
-    };
     const auto finish = [&](std::size_t i, EncodedFile& encoded, std::string text) {
         print(text);
-        if (encoded.unsynced) {
-            report(os_refusal(files[i].name, "cannot replace", encoded.unsynced));
-            encoded.failed = true;
-            encoded.result.reset();
-        }
         // A file replaced without its line would leave a script unaware of it.
         const bool reported = flush_console();
         failed = failed || encoded.failed || (!reported && encoded.result);
@@ -216,7 +206,7 @@ int run_encode(const Encoder& command, const Arguments& arguments) {
         return true;
     };
     WorkAheadInOrder<EncodedFile> run(
-        files.size(), [&](std::size_t i) { return files[i].error ? 0 : files[i].status.size; }, work, finish, settle);
+        files.size(), [&](std::size_t i) { return files[i].error ? 0 : files[i].status.size; }, work, finish);
     run.run(at_once);
     sync_folders_of(replaced);
     return failed ? failed_status : 0;

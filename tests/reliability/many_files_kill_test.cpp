@@ -135,16 +135,19 @@ INSTANTIATE_TEST_SUITE_P(Reliability, ManyFilesKilled, testing::Combine(testing:
 
 class ManyFilesUnsynced : public testing::TestWithParam<Batch> {};
 
-// The results are synced in the order of the names, so the first sync is the first file's, whatever the threads
-// do. A decompressor keeps each result that cannot be synced beside its input, under the name its line gives; an
+// A decompressor syncs its results in the order of the names, so the first sync is the first file's whatever the
+// threads do; an encoder, which syncs each on the thread that made it, does so when it works on one at a time. A
+// decompressor keeps each result that cannot be synced beside its input, under the name its line gives; an
 // encoder's goes.
 TEST_P(ManyFilesUnsynced, KeepEveryFileAsItWasButTheOneSynced) {
     const Batch& batch = GetParam();
     TempDir dir;
     for (std::size_t i = 0; i < names.size(); ++i) dir.put(names[i], batch.inputs[i]);
-    const RunResult result =
-        run_program(program_path(batch.program), names, dir.path(), {.environment = fault("fsync", ".kit-", "fail", 1)});
     const bool decompressor = !batch.banner.empty();
+    std::vector<std::string> arguments = names;
+    if (!decompressor) arguments.insert(arguments.begin(), {"--jobs", "1"});
+    const RunResult result = run_program(program_path(batch.program), arguments, dir.path(),
+                                         {.environment = fault("fsync", ".kit-", "fail", 1)});
     std::string out = batch.banner + batch.lines[0];
     FileTree expected{{names[0], batch.results[0]}};
     for (std::size_t i = 1; i < names.size(); ++i) {
