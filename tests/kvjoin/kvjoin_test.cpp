@@ -303,6 +303,8 @@ std::string large_piece(std::size_t index, std::size_t extra) {
 
 TEST_P(KvjoinLarge, WritesTheResultWhileThePiecesAreRead) {
     const LargeJoin& run = GetParam();
+    const RunOptions options{.file_size_limit = run.file_size_limit};
+    if (std::string reason = unsupported(options); !reason.empty()) GTEST_SKIP() << reason;
     std::vector<std::string> pieces;
     for (std::size_t index = 0; index < 5; ++index) pieces.push_back(large_piece(index, 0));
     const std::string old_piece = pieces[3];
@@ -330,8 +332,7 @@ TEST_P(KvjoinLarge, WritesTheResultWhileThePiecesAreRead) {
 
     TempDir dir;
     dir.put(before);
-    const RunResult result =
-        run_program(program_path("kvjoin"), {}, dir.path(), {.file_size_limit = run.file_size_limit});
+    const RunResult result = run_program(program_path("kvjoin"), {}, dir.path(), options);
     EXPECT_EQ(result.out, out);
     EXPECT_EQ(result.status, run.file_size_limit ? 1 : 0);
     EXPECT_EQ(result.err, "");
