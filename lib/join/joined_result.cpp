@@ -10,10 +10,12 @@
 namespace kit {
 
 JoinedResult::JoinedResult(std::string target, const std::optional<FileStatus>& existing)
-    : target_(std::move(target)), file_(ResultFile::open(target_, existing, error_)) {}
+    : target_(std::move(target)), file_(ResultFile::open(target_, existing, error_)) {
+    if (!error_) writer_.emplace(*file_);
+}
 
 void JoinedResult::write(std::span<const std::uint8_t> bytes) {
-    if (!error_) error_ = file_->write_all(bytes);
+    if (!error_) writer_->write(bytes);
 }
 
 void JoinedResult::write_zeros(std::uint64_t count) {
@@ -28,6 +30,7 @@ void JoinedResult::write_zeros(std::uint64_t count) {
 bool JoinedResult::publish(std::string_view listing, File* held) {
     print(listing);
     if (!flush_console()) return false;
+    if (!error_) error_ = writer_->finish();
     if (!error_) error_ = file_->commit(held);
     if (error_) {
         print_file_line(target_, result_failure_text(error_));

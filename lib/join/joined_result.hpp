@@ -1,5 +1,6 @@
 #pragma once
 
+#include "join/background_writer.hpp"
 #include "util/file.hpp"
 #include "util/result_file.hpp"
 
@@ -15,7 +16,8 @@ namespace kit {
 // A joined result, written to its ResultFile while its parts are read. A failure to write it is kept, not
 // reported at once: the parts are still read and checked, so that a run reports what it would have reported
 // had it built the result first, and the failure follows the listing. Until publish() the target is as it was,
-// and a result dropped unpublished leaves nothing behind.
+// and a result dropped unpublished leaves nothing behind. A large result is written on a thread of its own
+// (BackgroundWriter) while its parts are read.
 class JoinedResult {
 public:
     JoinedResult(std::string target, const std::optional<FileStatus>& existing);
@@ -32,8 +34,9 @@ public:
 
 private:
     std::string target_;
-    std::error_code error_;  // the first failure to open or write the result; set before file_ is
+    std::error_code error_;  // the failure to open the result, or the first to write it; set before file_ is
     std::optional<ResultFile> file_;
+    std::optional<BackgroundWriter> writer_;  // of file_, once it is open; gone before it
 };
 
 }  // namespace kit

@@ -1,4 +1,5 @@
 #include "join/part_file.hpp"
+#include "tests/kvjoin/piece.hpp"
 #include "tests/support/big_file.hpp"
 #include "tests/support/bytes.hpp"
 #include "tests/support/case.hpp"
@@ -16,10 +17,6 @@
 namespace kit::test {
 namespace {
 
-// A piece as drenc could make it: "Lzs1", the original size big-endian, and a stream of literals.
-std::string piece(const std::string& text) {
-    return "Lzs1" + be32(static_cast<std::uint32_t>(text.size())) + literal_stream(text);
-}
 
 
 // The container kvcut cuts into A, B and C, behind a prefix of its own.

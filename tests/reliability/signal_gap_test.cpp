@@ -140,7 +140,7 @@ TEST_P(SignalGap, SigkillPartWayThroughTheResultLeavesTheTargetAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Replacements, SignalGap, testing::ValuesIn(replacements), row_name);
 
-// Large enough for a read in parts at once (two parts of 8 MiB) or for the writer thread (8 MiB and more).
+// Large enough for a read in parts at once (two parts of 8 MiB) or for a writer thread (8 MiB and more).
 const FileBytes large = FileBytes::made_by([] { return sample_text((16 << 20) + 12345); });
 const FileBytes large_output = FileBytes::made_by([] { return sample_text((8 << 20) + 12345); });
 // A zero run, bytes that match nothing and the signature: its shortest stream holds the signature, and the search
@@ -167,6 +167,12 @@ const Row threaded[] = {
     {"drenc", {"a"}, {{"a", signature_once}}, "a", ""},
     {"mlext", {"a"}, {{"a", FileBytes::made_by([] { return mlext_input(large_output, Coding::literals); })}}, "a", ""},
     {"drext", {"a"}, {{"a", FileBytes::made_by([] { return drext_input(large_output, Coding::literals); })}}, "a", ""},
+    {"kvjoin",
+     {"--as-is", "BGM00.ZMD"},
+     {{"ALL_ZMD.DAT", "Lzs1old"}, {"BGM00.ZMD", FileBytes::made_by([] { return "Lzs1" + large.str(); })}},
+     "ALL_ZMD.DAT",
+     ""},
+    {"mljoin", {"arc"}, {{"arc", archive}, {"A", large}}, "arc", ""},
 };
 
 class ThreadsThatCannotStart : public testing::TestWithParam<Row> {};
