@@ -1,24 +1,31 @@
 #include "join/background_writer.hpp"
 
-#include "util/removed_on_signal.hpp"
-
 #include <algorithm>
 #include <cstring>
 #include <exception>
 
 namespace kit {
 
-BackgroundWriter::~BackgroundWriter() { stop(); }
-
 void BackgroundWriter::write(std::span<const std::uint8_t> bytes) {
-    if (!started_ && written_ >= threaded_from) start();
+    if (!writer_ && blocks_.empty() && written_ >= threaded_from) {
+        try {
+            blocks_.resize(block_count);
+            // The block that fills next is free once a write returns.
+            writer_.emplace(file_.file(), block_count - 1);
+        } catch (const std::exception&) {
+        }
+        // Without a thread, written as they come, as before.
+        if (!writer_ || !writer_->threaded()) writer_.reset();
+        if (!writer_) blocks_.clear();
+    }
     written_ += bytes.size();
-    if (!writer_.joinable()) {
-        if (!error_) error_ = file_.write_all(bytes);
+    if (error_) return;
+    if (!writer_) {
+        error_ = file_.write_all(bytes);
         return;
     }
     while (!bytes.empty()) {
-        const std::span<std::uint8_t> block = blocks_[handed_ % block_count].span();
+        const std::span<std::uint8_t> block = blocks_[filling_].span();
         const std::size_t taken = std::min(bytes.size(), block.size() - filled_);
         std::memcpy(block.data() + filled_, bytes.data(), taken);
         filled_ += taken;
@@ -28,57 +35,16 @@ void BackgroundWriter::write(std::span<const std::uint8_t> bytes) {
 }
 
 std::error_code BackgroundWriter::finish() {
+    if (!writer_) return error_;
     if (filled_ > 0) hand_over();
-    stop();
+    if (const std::error_code error = writer_->finish(); !error_) error_ = error;
     return error_;
 }
 
-void BackgroundWriter::start() {
-    started_ = true;
-    try {
-        blocks_.resize(block_count);
-        const SignalsHeld held;  // the writer takes no signal: the thread that reads does
-        writer_ = std::thread([this] { write_handed_over(); });
-    } catch (const std::exception&) {
-        blocks_.clear();  // written as they come, as before
-    }
-}
-
 void BackgroundWriter::hand_over() {
-    std::unique_lock lock(mutex_);
-    sizes_[handed_ % block_count] = filled_;
-    ++handed_;
+    if (const std::error_code error = writer_->write(blocks_[filling_].span().first(filled_)); !error_) error_ = error;
+    filling_ = (filling_ + 1) % block_count;
     filled_ = 0;
-    changed_.notify_all();
-    // The next block is free once the writer is done with what it held.
-    changed_.wait(lock, [this] { return handed_ - done_ < block_count; });
-}
-
-void BackgroundWriter::write_handed_over() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [this] { return done_ < handed_ || stopping_; });
-        if (done_ == handed_) return;
-        const std::size_t index = done_ % block_count;
-        const auto block = blocks_[index].span().first(sizes_[index]);
-        const bool failed = static_cast<bool>(error_);
-        lock.unlock();
-        const std::error_code error = failed ? std::error_code{} : file_.write_all(block);
-        lock.lock();
-        if (!error_) error_ = error;
-        ++done_;
-        changed_.notify_all();
-    }
-}
-
-void BackgroundWriter::stop() {
-    if (!writer_.joinable()) return;
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
-        changed_.notify_all();
-    }
-    writer_.join();
 }
 
 }  // namespace kit

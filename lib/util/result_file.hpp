@@ -29,6 +29,8 @@ public:
     ~ResultFile() = default;  // a result not committed is removed with its ReplacementFile
 
     [[nodiscard]] std::error_code write_all(std::span<const std::uint8_t> bytes) { return file_.write_all(bytes); }
+    // The new file, for a writer of its own (FileWriterThread).
+    [[nodiscard]] File& file() { return file_.file(); }
     // `held` as ReplacementFile::commit takes it, for an existing target.
     [[nodiscard]] std::error_code commit(File* held = nullptr);
 
