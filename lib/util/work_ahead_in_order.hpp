@@ -158,7 +158,7 @@ private:
     Finish finish_;
     Settle settle_;
     std::mutex mutex_;
-    std::condition_variable done_;  // the next file to finish is done
+    std::condition_variable done_;  // the next file to finish is done, or a round is whole
     std::condition_variable room_;  // a file finished, or the run stops
     std::size_t waiting_for_room_ = 0;
     std::vector<Slot> files_;
