@@ -4,7 +4,6 @@
 #include "util/file_writer_thread.hpp"
 #include "util/result_file.hpp"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -16,10 +15,10 @@ namespace kit {
 
 // Writes a result to its file on a thread of its own once it is large, while the parts after go on being read and
 // checked: the writes into fresh pages cost about as much as the reads. The bytes are copied into blocks of its own,
-// so that the caller may reuse its buffer at once: several wait to be written while the next fills, so that neither
-// side waits on the other for each block. Until the result passes
-// `threaded_from`, and where no thread can be started, each write is made at once, as the caller made it. A failure
-// is kept, the bytes after it are dropped, and finish() gives the first.
+// so that the caller may reuse its buffer at once; several wait to be written while the next fills, so that neither
+// side waits on the other for each block. Until the result passes `threaded_from`, and where no thread can be
+// started, each write is made at once, as the caller made it. A failure is kept, the bytes after it are dropped, and
+// finish() gives the first.
 class BackgroundWriter {
 public:
     // The size from which the thread pays for itself; the results of small runs are written as they come.
